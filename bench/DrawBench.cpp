@@ -1,0 +1,131 @@
+// Cost of drawing a full screen of 128 x 48 characters: the window's own
+// display() + clear() with nothing drawn, the display manager's drawCh() for
+// every cell + swapBuffers(), and a rectangle and a text drawn per cell.
+// Needs an X server; from the repository root:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
+//     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <SFML/Graphics.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DisplayManager.h"
+#include "LogManager.h"
+
+namespace {
+
+struct ScreenCell {
+  qw::Vector position;
+  char ch;
+  qw::Color color;
+};
+
+// Every cell of the window, with varied characters (a few spaces) and colours.
+const std::vector<ScreenCell>& fullScreen() {
+  static const std::vector<ScreenCell> cells = [] {
+    std::vector<ScreenCell> all;
+    const qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+    for (int y = 0; y < dm.getVertical(); y++) {
+      for (int x = 0; x < dm.getHorizontal(); x++) {
+        const char ch = (x + 3 * y) % 17 == 0 ? ' ' : static_cast<char>(33 + (7 * x + 13 * y) % 94);
+        all.push_back({qw::Vector(static_cast<float>(x), static_cast<float>(y)), ch,
+                       qw::Color(1 + (x + y) % 7)});
+      }
+    }
+    return all;
+  }();
+  return cells;
+}
+
+void BM_DisplayAndClear(benchmark::State& state) {
+  sf::RenderWindow& window = *qw::DisplayManager::getInstance().getWindow();
+  for (auto _ : state) {
+    window.display();
+    window.clear(sf::Color::Black);
+  }
+}
+
+void BM_DrawChFullScreen(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const std::vector<ScreenCell>& cells = fullScreen();
+  for (auto _ : state) {
+    for (const ScreenCell& c : cells)
+      dm.drawCh(c.position, c.ch, c.color);
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size()));
+}
+
+// The plain way: per cell a background rectangle, then a one-character text.
+void BM_RectangleAndTextPerCell(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  sf::RenderWindow& window = *dm.getWindow();
+  sf::Font font;
+  if (!font.loadFromFile(qw::FONT_FILE_DEFAULT)) {
+    state.SkipWithError("font not found");
+    return;
+  }
+  const float w = qw::charWidth();
+  const float h = qw::charHeight();
+  sf::RectangleShape rectangle(sf::Vector2f(0, 0));
+  sf::Text text(std::string(""), font, 30);
+  const std::vector<ScreenCell>& cells = fullScreen();
+  for (auto _ : state) {
+    for (const ScreenCell& c : cells) {
+      const qw::Vector p = qw::spacesToPixels(c.position);
+      rectangle.setSize(sf::Vector2f(w, h));
+      rectangle.setFillColor(sf::Color::Black);
+      rectangle.setPosition(p.getX() - w / 10, p.getY() + h / 5);
+      window.draw(rectangle);
+      text.setString(sf::String(c.ch));
+      text.setStyle(sf::Text::Bold);
+      text.setCharacterSize(static_cast<unsigned>(2 * (w < h ? w : h)));
+      text.setFillColor(dm.mapQuillwingColorToSFMLColor(c.color));
+      text.setPosition(p.getX(), p.getY());
+      window.draw(text);
+    }
+    window.display();
+    window.clear(sf::Color::Black);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size()));
+}
+
+BENCHMARK(BM_DisplayAndClear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawChFullScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RectangleAndTextPerCell)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+// Runs in a temporary directory holding the font, so the log stays out of the
+// caller's directory.
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const fs::path old_dir = fs::current_path();
+  std::string dir = (fs::temp_directory_path() / "qw-draw-bench-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr)
+    return 1;
+  fs::create_symlink(QW_BENCH_FONT, fs::path(dir) / qw::FONT_FILE_DEFAULT);
+  fs::current_path(dir);
+
+  int status = 0;
+  if (qw::LogManager::getInstance().startUp() != 0 ||
+      qw::DisplayManager::getInstance().startUp() != 0) {
+    std::fprintf(stderr, "draw_bench: cannot start the display (run under xvfb-run)\n");
+    status = 1;
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  qw::DisplayManager::getInstance().shutDown();
+  qw::LogManager::getInstance().shutDown();
+  fs::current_path(old_dir);
+  fs::remove_all(dir);
+  return status;
+}

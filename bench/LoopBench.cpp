@@ -1,0 +1,94 @@
+// Measures the length of game-loop steps: starts the engine, adds a few light
+// objects, runs 300 steps with runStep (feeding each result back as the next
+// adjustment) and prints mean, median and 99th percentile step length in ms.
+// Needs a display and the font in the working directory; from the repository
+// root: xvfb-run -a build/bench/LoopBench [steps]
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Clock.h"
+#include "DisplayManager.h"
+#include "GameManager.h"
+#include "LogManager.h"
+#include "Object.h"
+#include "Vector.h"
+#include "WorldManager.h"
+
+namespace {
+
+// Drifts slowly to the right and draws one character.
+class Mote : public qw::Object {
+ public:
+  Mote(float x, float y, char ch) : m_ch(ch) {
+    setType("Mote");
+    setPosition(qw::Vector(x, y));
+    setVelocity(qw::Vector(0.05f, 0.0f));
+    setCollisionResponse(qw::IGNORE);
+  }
+
+  int draw() override {
+    return qw::DisplayManager::getInstance().drawCh(getPosition(), m_ch, qw::GREEN);
+  }
+
+ private:
+  char m_ch;
+};
+
+double percentile(const std::vector<double>& sorted, double p) {
+  const size_t index = static_cast<size_t>(p * (sorted.size() - 1) + 0.5);
+  return sorted[std::min(index, sorted.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
+  if (steps <= 0) {
+    std::fprintf(stderr, "usage: %s [steps > 0]\n", argv[0]);
+    return 2;
+  }
+  qw::GameManager& gm = qw::GameManager::getInstance();
+  if (gm.startUp() != 0) {
+    std::fprintf(stderr, "engine start-up failed (display? font qw-font.ttf in the cwd?)\n");
+    gm.shutDown();
+    return 1;
+  }
+  qw::LogManager::getInstance().setLogLevel(qw::INFO);
+  for (int i = 0; i < 8; i++)
+    new Mote(10.0f + 12.0f * i, 10.0f + 3.0f * i, 'a' + i);
+
+  std::vector<double> step_ms;
+  step_ms.reserve(steps);
+  long long adjust = 0;
+  long long max_adjust = 0;
+  qw::Clock total;
+  for (int i = 0; i < steps; i++) {
+    qw::Clock clock;
+    adjust = gm.runStep(adjust);
+    step_ms.push_back(clock.split() / 1000.0);
+    max_adjust = std::max(max_adjust, adjust);
+  }
+  const double total_ms = total.split() / 1000.0;
+  gm.shutDown();
+
+  double sum = 0;
+  for (double ms : step_ms)
+    sum += ms;
+  const double mean = sum / steps;
+  std::vector<double> sorted = step_ms;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("steps             %d (target %d ms each)\n", steps, qw::FRAME_TIME_DEFAULT);
+  std::printf("mean step         %.3f ms\n", mean);
+  std::printf("median step       %.3f ms\n", percentile(sorted, 0.5));
+  std::printf("99th percentile   %.3f ms\n", percentile(sorted, 0.99));
+  std::printf("min / max step    %.3f / %.3f ms\n", sorted.front(), sorted.back());
+  std::printf("wall time / step  %.3f ms\n", total_ms / steps);
+  std::printf("largest carry     %lld us\n", max_adjust);
+  std::printf(
+      "mean within 0.1 ms of target: %s\n",
+      mean > qw::FRAME_TIME_DEFAULT - 0.1 && mean < qw::FRAME_TIME_DEFAULT + 0.1 ? "yes" : "no");
+  return 0;
+}

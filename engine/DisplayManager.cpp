@@ -1,0 +1,539 @@
+#include "DisplayManager.h"
+
+#include <SFML/Graphics.hpp>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "LogManager.h"
+
+// Last: Xlib defines macros (None, Bool, Status...) that clash with C++ names.
+#include <X11/Xlib.h>
+
+namespace qw {
+
+namespace {
+
+// The text class pads each glyph quad by one pixel on every side (the font
+// leaves transparent texels around each glyph in the page texture).
+const float GLYPH_PADDING = 1.f;
+
+// One character's glyph quad as a one-character bold text lays it out with its
+// origin at the text position (pen at x 0, baseline at y = character size), and
+// its texture rectangle in page pixels. Whitespace has no quad.
+struct GlyphQuad {
+  bool cached = false;
+  bool visible = false;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+};
+
+// The window library aborts the process when it cannot reach the X server, so
+// connect first. The probe connection stays open until the window has its own:
+// an X server may reset when its last client leaves, refusing new ones meanwhile.
+class DisplayProbe {
+ public:
+  DisplayProbe() : m_p_display(XOpenDisplay(nullptr)) {}
+  ~DisplayProbe() {
+    if (m_p_display != nullptr)
+      XCloseDisplay(m_p_display);
+  }
+  DisplayProbe(const DisplayProbe&) = delete;
+  DisplayProbe& operator=(const DisplayProbe&) = delete;
+
+  bool isReachable() const { return m_p_display != nullptr; }
+
+ private:
+  ::Display* m_p_display;
+};
+
+sf::Color toSfmlColor(Color color) {
+  switch (color) {
+    case BLACK:
+      return sf::Color::Black;
+    case RED:
+      return sf::Color::Red;
+    case GREEN:
+      return sf::Color::Green;
+    case YELLOW:
+      return sf::Color::Yellow;
+    case BLUE:
+      return sf::Color::Blue;
+    case MAGENTA:
+      return sf::Color::Magenta;
+    case CYAN:
+      return sf::Color::Cyan;
+    default:
+      return sf::Color::White;
+  }
+}
+
+// A rectangle in window pixels, [x0, x1) x [y0, y1): it covers the pixels
+// whose centres lie inside.
+struct PixelBox {
+  float x0, y0, x1, y1;
+
+  bool isEmpty() const { return x0 >= x1 || y0 >= y1; }
+  bool meets(const PixelBox& o) const {
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1 && !isEmpty() && !o.isEmpty();
+  }
+  PixelBox within(const PixelBox& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+// Replaces `pieces` by what of them lies outside `cut` (at most four boxes
+// each: full-width bands above and below, and the parts left and right of it).
+void subtractBox(std::vector<PixelBox>& pieces, const PixelBox& cut, std::vector<PixelBox>& out) {
+  out.clear();
+  for (const PixelBox& p : pieces) {
+    if (!p.meets(cut)) {
+      out.push_back(p);
+      continue;
+    }
+    if (cut.y0 > p.y0)
+      out.push_back({p.x0, p.y0, p.x1, cut.y0});
+    if (cut.y1 < p.y1)
+      out.push_back({p.x0, cut.y1, p.x1, p.y1});
+    const float y0 = std::max(p.y0, cut.y0);
+    const float y1 = std::min(p.y1, cut.y1);
+    if (cut.x0 > p.x0)
+      out.push_back({p.x0, y0, cut.x0, y1});
+    if (cut.x1 < p.x1)
+      out.push_back({cut.x1, y0, p.x1, y1});
+  }
+  pieces.swap(out);
+}
+
+// The first pixel edge at or after the pixel centres a rectangle edge at `v`
+// takes in: the pixels from there on have their centres at or beyond `v`.
+float coveredFrom(float v) {
+  return std::ceil(v - 0.5f);
+}
+
+// A whole number of pixels (and not absurdly far off screen).
+bool isPixelAligned(float v) {
+  return std::fabs(v) < 1e6f && std::floor(v) == v;
+}
+
+unsigned int glyphCharacterSize() {
+  // The smaller cell side, doubled; charHeight() when they are equal.
+  const float smaller = charWidth() < charHeight() ? charWidth() : charHeight();
+  return static_cast<unsigned int>(2 * smaller);
+}
+
+}  // namespace
+
+struct DisplayManager::Impl {
+  sf::RenderWindow* p_window = nullptr;  // owned
+  sf::Font font;
+  // Glyph quads by character byte; size and style never change, and the
+  // texture rectangles stay valid when the font's page texture grows.
+  std::array<GlyphQuad, 256> glyphs;
+  // Working storage of drawBatch(), kept between frames.
+  std::vector<sf::Vertex> vertices;
+  std::vector<PixelBox> covers;                    // each cell's background rectangle
+  std::vector<std::vector<std::size_t>> buckets;   // cells whose rectangle meets a square
+  std::vector<std::vector<std::size_t>*> touched;  // buckets to empty after the batch
+  std::vector<PixelBox> pieces, spare;             // what is left of a glyph quad
+  int grid_columns = 0, grid_rows = 0;             // of the bucket grid
+  static constexpr int BUCKET = 16;
+  // Cells off the pixel grid are drawn one by one with these (see renderFrame).
+  sf::RectangleShape rectangle{sf::Vector2f(0, 0)};
+  sf::Text text{sf::String(), font, 30};
+
+  const GlyphQuad& glyphQuad(char ch, unsigned int size) {
+    GlyphQuad& quad = glyphs[static_cast<unsigned char>(ch)];
+    if (quad.cached)
+      return quad;
+    quad.cached = true;
+    // The code point a one-character string built from `ch` holds.
+    const std::uint32_t code = sf::String(ch)[0];
+    if (code == U' ' || code == U'\t' || code == U'\n' || code == U'\r')
+      return quad;
+    const sf::Glyph& glyph = font.getGlyph(code, size, true);
+    const float baseline = static_cast<float>(size);
+    quad.visible = true;
+    quad.left = glyph.bounds.left - GLYPH_PADDING;
+    quad.right = glyph.bounds.left + glyph.bounds.width + GLYPH_PADDING;
+    quad.top = baseline + (glyph.bounds.top - GLYPH_PADDING);
+    quad.bottom = baseline + (glyph.bounds.top + glyph.bounds.height + GLYPH_PADDING);
+    quad.u1 = static_cast<float>(glyph.textureRect.left) - GLYPH_PADDING;
+    quad.v1 = static_cast<float>(glyph.textureRect.top) - GLYPH_PADDING;
+    quad.u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + GLYPH_PADDING;
+    quad.v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + GLYPH_PADDING;
+    return quad;
+  }
+
+  // Paints cells at whole-pixel positions with one draw call over the font's
+  // page texture, looking exactly as if each cell's background rectangle and
+  // then its glyph were drawn in turn.
+  //
+  // Drawn in turn, the rectangle of a cell covers the parts of earlier glyphs
+  // that reach into it (a bold glyph is wider than its cell). The batch
+  // instead draws all rectangles first, merging runs of adjacent ones of one
+  // colour, then every glyph in order with the parts removed that a later
+  // rectangle of the batch covers. A glyph quad keeps its texture mapping and
+  // is only cut along pixel edges, so each pixel left of it samples the
+  // texture at the same point as before.
+  void drawBatch(const Cell* p_begin, const Cell* p_end) {
+    const std::size_t count = static_cast<std::size_t>(p_end - p_begin);
+    if (count == 0)
+      return;
+    const float cell_width = charWidth();
+    const float cell_height = charHeight();
+    const unsigned int size = glyphCharacterSize();
+    // Load new glyphs before building: that may grow and re-upload the page.
+    for (const Cell* p_c = p_begin; p_c != p_end; ++p_c)
+      glyphQuad(p_c->ch, size);
+
+    // Everything is cut to the window: primitives reaching out of it send the
+    // whole draw call down the renderer's slow clipping path.
+    const PixelBox window_box = {0, 0, static_cast<float>(p_window->getSize().x),
+                                 static_cast<float>(p_window->getSize().y)};
+
+    grid_columns = static_cast<int>(p_window->getSize().x + BUCKET - 1) / BUCKET;
+    grid_rows = static_cast<int>(p_window->getSize().y + BUCKET - 1) / BUCKET;
+    buckets.resize(static_cast<std::size_t>(grid_columns * grid_rows));
+
+    // The pixels each background rectangle covers. At whole-pixel positions
+    // its edges lie three tenths of a pixel away from the nearest centres.
+    covers.resize(count);
+    for (std::size_t i = 0; i < count; i++) {
+      const float x0 = p_begin[i].position.getX() * cell_width - cell_width / 10;
+      const float y0 = p_begin[i].position.getY() * cell_height + cell_height / 5;
+      covers[i] = PixelBox{coveredFrom(x0), coveredFrom(y0), coveredFrom(x0 + cell_width),
+                           coveredFrom(y0 + cell_height)}
+                      .within(window_box);
+      forEachBucket(covers[i], [&](std::vector<std::size_t>& bucket) {
+        if (bucket.empty())
+          touched.push_back(&bucket);
+        bucket.push_back(i);
+      });
+    }
+
+    vertices.clear();
+    for (std::size_t i = 0; i < count;) {
+      PixelBox span = covers[i];
+      const Color color = p_begin[i].background;
+      for (i++;
+           i < count && !span.isEmpty() && !covers[i].isEmpty() && p_begin[i].background == color &&
+           covers[i].y0 == span.y0 && covers[i].y1 == span.y1 && covers[i].x0 == span.x1;
+           i++)
+        span.x1 = covers[i].x1;
+      appendQuad(span, toSfmlColor(color), span, span);
+    }
+    // Opaque and untextured: the same pixels as a rectangle blended over them.
+    p_window->draw(vertices.data(), vertices.size(), sf::Triangles,
+                   sf::RenderStates(sf::BlendNone));
+    vertices.clear();
+
+    for (std::size_t i = 0; i < count; i++) {
+      const Cell& cell = p_begin[i];
+      const GlyphQuad& q = glyphs[static_cast<unsigned char>(cell.ch)];
+      if (!q.visible)
+        continue;
+      const float px = cell.position.getX() * cell_width;
+      const float py = cell.position.getY() * cell_height;
+      const PixelBox quad = {px + q.left, py + q.top, px + q.right, py + q.bottom};
+      pieces.assign(1, quad.within(window_box));
+      forEachBucket(quad, [&](std::vector<std::size_t>& bucket) {
+        for (std::size_t k : bucket)
+          if (k > i && covers[k].meets(quad))
+            subtractBox(pieces, covers[k], spare);
+      });
+      const sf::Color ink = toSfmlColor(cell.color);
+      for (const PixelBox& piece : pieces)
+        appendQuad(piece, ink, quad, {q.u1, q.v1, q.u2, q.v2});
+    }
+
+    sf::RenderStates states;
+    states.texture = &font.getTexture(size);
+    p_window->draw(vertices.data(), vertices.size(), sf::Triangles, states);
+    for (std::vector<std::size_t>* p_bucket : touched)
+      p_bucket->clear();
+    touched.clear();
+  }
+
+  // Two triangles covering `box`, in a text's vertex order, with the texture
+  // coordinates of the linear map that takes `whole` to `texture`.
+  void appendQuad(const PixelBox& box, sf::Color color, const PixelBox& whole,
+                  const PixelBox& texture) {
+    if (box.isEmpty())
+      return;
+    const auto u = [&](float x) {
+      return texture.x0 + (texture.x1 - texture.x0) * (x - whole.x0) / (whole.x1 - whole.x0);
+    };
+    const auto v = [&](float y) {
+      return texture.y0 + (texture.y1 - texture.y0) * (y - whole.y0) / (whole.y1 - whole.y0);
+    };
+    const sf::Vertex top_left(sf::Vector2f(box.x0, box.y0), color,
+                              sf::Vector2f(u(box.x0), v(box.y0)));
+    const sf::Vertex top_right(sf::Vector2f(box.x1, box.y0), color,
+                               sf::Vector2f(u(box.x1), v(box.y0)));
+    const sf::Vertex bottom_left(sf::Vector2f(box.x0, box.y1), color,
+                                 sf::Vector2f(u(box.x0), v(box.y1)));
+    const sf::Vertex bottom_right(sf::Vector2f(box.x1, box.y1), color,
+                                  sf::Vector2f(u(box.x1), v(box.y1)));
+    vertices.insert(vertices.end(),
+                    {top_left, top_right, bottom_left, bottom_left, top_right, bottom_right});
+  }
+
+  // Calls f with every bucket of the grid of BUCKET-pixel squares over the
+  // window that `box` (clamped to the window) touches.
+  template <typename F>
+  void forEachBucket(const PixelBox& box, F f) {
+    const auto clamp = [](float v, int n) {
+      return std::min(std::max(static_cast<int>(std::floor(v / BUCKET)), 0), n - 1);
+    };
+    for (int by = clamp(box.y0, grid_rows); by <= clamp(box.y1, grid_rows); by++)
+      for (int bx = clamp(box.x0, grid_columns); bx <= clamp(box.x1, grid_columns); bx++)
+        f(buckets[static_cast<std::size_t>(by * grid_columns + bx)]);
+  }
+
+  // Paints one cell the plain way: a rectangle shape, then a text.
+  void drawAlone(const Cell& cell) {
+    const float cell_width = charWidth();
+    const float cell_height = charHeight();
+    const Vector p = spacesToPixels(cell.position);
+    rectangle.setSize(sf::Vector2f(cell_width, cell_height));
+    rectangle.setFillColor(toSfmlColor(cell.background));
+    rectangle.setPosition(p.getX() - cell_width / 10, p.getY() + cell_height / 5);
+    p_window->draw(rectangle);
+    text.setString(sf::String(cell.ch));
+    text.setStyle(sf::Text::Bold);
+    text.setCharacterSize(glyphCharacterSize());
+    text.setFillColor(toSfmlColor(cell.color));
+    text.setPosition(p.getX(), p.getY());
+    p_window->draw(text);
+  }
+};
+
+DisplayManager::DisplayManager() : m_p_impl(new Impl) {
+  setType("DisplayManager");
+}
+
+DisplayManager::~DisplayManager() {
+  // Only a failed font load leaves a window without a started manager (and so
+  // without a shutDown()); release it with the rest.
+  delete m_p_impl->p_window;
+  m_p_impl->p_window = nullptr;
+}
+
+DisplayManager& DisplayManager::getInstance() {
+  static DisplayManager instance;
+  return instance;
+}
+
+int DisplayManager::startUp() {
+  LogManager& log = LogManager::getInstance();
+  if (isStarted()) {
+    log.writeLog(INFO, "DisplayManager is already started.");
+    return 0;
+  }
+  Impl& impl = *m_p_impl;
+  if (impl.p_window != nullptr)
+    return 0;
+
+  {
+    const DisplayProbe probe;
+    if (!probe.isReachable()) {
+      log.writeLog(ERROR, "Unable to allocate game window.");
+      return -1;
+    }
+    impl.p_window = new sf::RenderWindow(
+        sf::VideoMode(m_window_horizontal_pixels, m_window_vertical_pixels, 32),
+        sf::String(m_window_title), sf::Style::Titlebar, sf::ContextSettings());
+  }
+  if (!impl.p_window->isOpen()) {
+    delete impl.p_window;
+    impl.p_window = nullptr;
+    log.writeLog(ERROR, "Unable to allocate game window.");
+    return -1;
+  }
+  impl.p_window->setMouseCursorVisible(false);
+  impl.p_window->setVerticalSyncEnabled(true);
+
+  if (!impl.font.loadFromFile(FONT_FILE_DEFAULT)) {
+    log.writeLog(ERROR, "Unable to load font file '%s'.", FONT_FILE_DEFAULT.c_str());
+    return -1;
+  }
+  // A text loads these two glyphs before its own (for its strike-through and
+  // space widths). Loading them first here as well gives the page texture the
+  // layout per-cell texts would give it, so that glyphs off the pixel grid,
+  // sampled between texels, blend exactly the same texels.
+  impl.font.getGlyph(U'x', glyphCharacterSize(), true);
+  impl.font.getGlyph(U' ', glyphCharacterSize(), true);
+  Manager::startUp();
+  log.writeLog(INFO, "DisplayManager is started up.");
+  return 0;
+}
+
+void DisplayManager::shutDown() {
+  LogManager& log = LogManager::getInstance();
+  if (!isStarted()) {
+    log.writeLog(INFO, "DisplayManager is already shut down.");
+    return;
+  }
+  log.writeLog(INFO, "DisplayManager is shutting down.");
+  Impl& impl = *m_p_impl;
+  if (impl.p_window != nullptr) {
+    impl.p_window->close();
+    delete impl.p_window;
+    impl.p_window = nullptr;
+  }
+  m_frame_cells.clear();
+  Manager::shutDown();
+}
+
+int DisplayManager::drawCh(Vector world_pos, char ch, Color color) const {
+  if (m_p_impl->p_window == nullptr)
+    return -1;
+  if (!isQuillwingColorValid(color)) {
+    LogManager::getInstance().writeLog(
+        WARNING, "Invalid color provided. Using default quillwing color for character.");
+    color = COLOR_DEFAULT;
+  }
+  m_frame_cells.push_back(Cell{world_pos, ch, color, m_background_color});
+  return 0;
+}
+
+int DisplayManager::drawString(Vector world_pos, std::string str, Justification just,
+                               Color color) const {
+  if (m_p_impl->p_window == nullptr)
+    return -1;
+  const float length = static_cast<float>(str.size());
+  Vector start = world_pos;
+  if (just == JUSTIFY_CENTER)
+    start.setX(world_pos.getX() - length * 0.5f);
+  else if (just == JUSTIFY_RIGHT)
+    start.setX(world_pos.getX() - length);
+  for (std::string::size_type i = 0; i < str.size(); i++)
+    drawCh(Vector(start.getX() + static_cast<float>(i), start.getY()), str[i], color);
+  return 0;
+}
+
+int DisplayManager::setBackgroundColor(Color new_color) {
+  if (!isQuillwingColorValid(new_color)) {
+    m_background_color = WHITE;
+    LogManager::getInstance().writeLog(
+        WARNING, "Invalid color provided. Using default quillwing color for window background.");
+    return -1;
+  }
+  m_background_color = new_color;
+  return 0;
+}
+
+// Cells at whole-pixel positions go into batches, which look exactly like a
+// rectangle shape and a text drawn per cell. Elsewhere the text's translation,
+// applied in the vertex transform, rounds differently from a batch's sums, so
+// such a cell is drawn alone, the plain way, between the batches around it.
+int DisplayManager::renderFrame() {
+  Impl& impl = *m_p_impl;
+  if (impl.p_window == nullptr)
+    return -1;
+  const Cell* const p_cells = m_frame_cells.data();
+  const std::size_t count = m_frame_cells.size();
+  std::size_t first = 0;  // first cell of the batch being collected
+  for (std::size_t i = 0; i < count; i++) {
+    const Vector p = spacesToPixels(p_cells[i].position);
+    if (isPixelAligned(p.getX()) && isPixelAligned(p.getY()))
+      continue;
+    impl.drawBatch(p_cells + first, p_cells + i);
+    impl.drawAlone(p_cells[i]);
+    first = i + 1;
+  }
+  impl.drawBatch(p_cells + first, p_cells + count);
+  m_frame_cells.clear();
+  return 0;
+}
+
+int DisplayManager::swapBuffers() {
+  sf::RenderWindow* p_window = m_p_impl->p_window;
+  if (p_window == nullptr)
+    return -1;
+  renderFrame();
+  p_window->display();
+  p_window->clear(mapQuillwingColorToSFMLColor(m_background_color));
+  return 0;
+}
+
+sf::Image DisplayManager::captureFrame() const {
+  sf::RenderWindow* p_window = m_p_impl->p_window;
+  sf::Texture texture;
+  if (p_window == nullptr || !texture.create(p_window->getSize().x, p_window->getSize().y))
+    return sf::Image();
+  texture.update(*p_window);
+  return texture.copyToImage();
+}
+
+int DisplayManager::getHorizontal() const {
+  return m_window_horizontal_chars;
+}
+int DisplayManager::getVertical() const {
+  return m_window_vertical_chars;
+}
+int DisplayManager::getHorizontalPixels() const {
+  return m_window_horizontal_pixels;
+}
+int DisplayManager::getVerticalPixels() const {
+  return m_window_vertical_pixels;
+}
+
+sf::RenderWindow* DisplayManager::getWindow() const {
+  return m_p_impl->p_window;
+}
+
+sf::Color DisplayManager::mapQuillwingColorToSFMLColor(Color color) const {
+  return toSfmlColor(color);
+}
+
+bool DisplayManager::isQuillwingColorValid(Color color) const {
+  return static_cast<unsigned int>(color) <= static_cast<unsigned int>(WHITE);
+}
+
+const std::vector<Cell>& DisplayManager::getFrameCells() const {
+  return m_frame_cells;
+}
+
+std::string DisplayManager::frameAsText(int left, int top, int width, int height) const {
+  if (width <= 0 || height <= 0)
+    return std::string();
+  std::vector<std::string> rows(static_cast<std::size_t>(height),
+                                std::string(static_cast<std::size_t>(width), ' '));
+  for (const Cell& cell : m_frame_cells) {
+    // A cell at a fractional position belongs to the cell its origin lies in.
+    const int col = static_cast<int>(std::floor(cell.position.getX())) - left;
+    const int row = static_cast<int>(std::floor(cell.position.getY())) - top;
+    if (col >= 0 && col < width && row >= 0 && row < height)
+      rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = cell.ch;
+  }
+  std::string text;
+  for (int r = 0; r < height; r++) {
+    if (r > 0)
+      text += '\n';
+    text += rows[static_cast<std::size_t>(r)];
+  }
+  return text;
+}
+
+float charHeight() {
+  const DisplayManager& dm = DisplayManager::getInstance();
+  return static_cast<float>(dm.getVerticalPixels()) / static_cast<float>(dm.getVertical());
+}
+
+float charWidth() {
+  const DisplayManager& dm = DisplayManager::getInstance();
+  return static_cast<float>(dm.getHorizontalPixels()) / static_cast<float>(dm.getHorizontal());
+}
+
+Vector spacesToPixels(Vector spaces) {
+  return Vector(spaces.getX() * charWidth(), spaces.getY() * charHeight());
+}
+
+Vector pixelsToSpaces(Vector pixels) {
+  return Vector(pixels.getX() / charWidth(), pixels.getY() / charHeight());
+}
+
+}  // namespace qw

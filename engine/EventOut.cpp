@@ -1,0 +1,9 @@
+#include "EventOut.h"
+
+namespace qw {
+
+EventOut::EventOut() {
+  setType(OUT_EVENT);
+}
+
+}  // namespace qw

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Event.h"
+
+namespace qw {
+
+inline const std::string OUT_EVENT = "qw::out";
+
+// Sent to an object on the move that takes its position out of the world.
+class EventOut : public Event {
+ public:
+  EventOut();
+};
+
+}  // namespace qw

@@ -1,0 +1,126 @@
+#include "GameManager.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include "Clock.h"
+#include "DisplayManager.h"
+#include "EventStep.h"
+#include "InputManager.h"
+#include "LogManager.h"
+#include "ResourceManager.h"
+#include "WorldManager.h"
+
+namespace qw {
+
+namespace {
+
+const long long STEP_BUDGET_US = FRAME_TIME_DEFAULT * 1000LL;
+
+// Sleeps for `us` microseconds (> 0), resuming after signals.
+void sleepMicroseconds(long long us) {
+  timespec request{};
+  request.tv_sec = static_cast<time_t>(us / 1000000LL);
+  request.tv_nsec = static_cast<long>((us % 1000000LL) * 1000LL);
+  timespec remaining{};
+  while (nanosleep(&request, &remaining) == -1 && errno == EINTR)
+    request = remaining;
+}
+
+}  // namespace
+
+GameManager::GameManager() {
+  setType("GameManager");
+}
+
+GameManager& GameManager::getInstance() {
+  static GameManager instance;
+  return instance;
+}
+
+int GameManager::startUp() {
+  LogManager& log_manager = LogManager::getInstance();
+  if (isStarted()) {
+    log_manager.writeLog(INFO, "GameManager is already started.");
+    return 0;
+  }
+  // Every manager is started even after a failure; the input manager needs
+  // the display, and all of them need the log.
+  int failures = 0;
+  if (log_manager.startUp() != 0)
+    failures++;
+  if (DisplayManager::getInstance().startUp() != 0)
+    failures++;
+  if (InputManager::getInstance().startUp() != 0)
+    failures++;
+  if (ResourceManager::getInstance().startUp() != 0)
+    failures++;
+  if (WorldManager::getInstance().startUp() != 0)
+    failures++;
+
+  m_game_over = false;
+  Manager::startUp();
+  log_manager.writeLog(INFO, "GameManager is started up.");
+  return failures == 0 ? 0 : -1;
+}
+
+void GameManager::shutDown() {
+  LogManager& log_manager = LogManager::getInstance();
+  if (!isStarted()) {
+    log_manager.writeLog(INFO, "GameManager is already shut down.");
+    return;
+  }
+  log_manager.writeLog(INFO, "GameManager is shutting down.");
+  m_game_over = true;
+  // Reverse start-up order: objects die while resources, window and log live.
+  WorldManager::getInstance().shutDown();
+  ResourceManager::getInstance().shutDown();
+  InputManager::getInstance().shutDown();
+  DisplayManager::getInstance().shutDown();
+  log_manager.shutDown();
+  Manager::shutDown();
+}
+
+void GameManager::run() {
+  long long adjust = 0;
+  while (!m_game_over)
+    adjust = runStep(adjust);
+}
+
+long long GameManager::runStep(long long adjust) {
+  Clock clock;
+  clock.delta();
+
+  const EventStep step_event(m_step_count);
+  onEvent(&step_event);
+  InputManager::getInstance().getInput();
+  WorldManager::getInstance().update();
+  WorldManager::getInstance().draw();
+  DisplayManager::getInstance().swapBuffers();
+
+  const long long loop_time = clock.split();
+  const long long planned_sleep = STEP_BUDGET_US - loop_time - adjust;
+  clock.delta();
+  if (planned_sleep > 0)
+    sleepMicroseconds(planned_sleep);
+  const long long actual_sleep = clock.split();
+  m_step_count++;
+
+  const long long oversleep = actual_sleep - planned_sleep;
+  return oversleep < 0 ? 0 : oversleep;
+}
+
+void GameManager::setGameOver(bool new_game_over) {
+  m_game_over = new_game_over;
+}
+bool GameManager::getGameOver() const {
+  return m_game_over;
+}
+int GameManager::getStepCount() const {
+  return m_step_count;
+}
+int GameManager::getFrameTime() const {
+  return m_frame_time;
+}
+
+}  // namespace qw

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace qw {
+
+// A 2-D vector or point in character cells (x to the right, y downwards).
+// Speeds are cells per loop step.
+class Vector {
+ public:
+  Vector() = default;
+  Vector(float init_x, float init_y);
+
+  void setX(float new_x);
+  float getX() const;
+  void setY(float new_y);
+  float getY() const;
+  void setXY(float new_x, float new_y);
+
+  // sqrt(x*x + y*y) in single precision.
+  float getMagnitude() const;
+  // Scales to length 1; a zero (or not-a-number) magnitude leaves it unchanged.
+  void normalize();
+  void scale(float s);
+
+  Vector operator+(const Vector& other) const;
+
+ private:
+  float m_x = 0.0f;
+  float m_y = 0.0f;
+};
+
+}  // namespace qw

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "Box.h"
+#include "Vector.h"
+
+namespace qw {
+
+class Object;
+
+// The local time as "HH:MM:SS". Points into one static buffer that every call
+// overwrites.
+const char* getTimeString();
+
+// |a - b| < tolerance (strict).
+bool areFloatsEqual(float a, float b, float tolerance);
+
+// |p1.x - p2.x| <= 1 and |p1.y - p2.y| <= 1.
+bool positionsIntersect(Vector p1, Vector p2);
+
+// Inclusive overlap on both axes: boxes that touch at an edge or corner
+// intersect; any comparison with not-a-number is false. Symmetric.
+bool boxesIntersect(Box a, Box b);
+
+// Removes one trailing carriage return, if there is one.
+void discardCarriageReturn(std::string& line);
+
+// The object's box moved to world coordinates: by its position, or by `where`
+// (the box the object would have if it stood there).
+Box getWorldBox(const Object* p_o);
+Box getWorldBox(const Object* p_o, Vector where);
+
+}  // namespace qw

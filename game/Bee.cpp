@@ -1,0 +1,53 @@
+#include "Bee.h"
+
+#include "EventMouse.h"
+#include "EventOut.h"
+#include "EventSlow.h"
+#include "LogManager.h"
+#include "ObjectList.h"
+#include "ResourceManager.h"
+#include "Score.h"
+#include "Sound.h"
+#include "WorldManager.h"
+
+Bee::Bee() {
+  setType("Bee");
+  setSprite("Bee");
+}
+
+int Bee::eventHandler(const qw::Event* p_e) {
+  const std::string type = p_e->getType();
+  qw::WorldManager& world = qw::WorldManager::getInstance();
+  if (type == qw::MOUSE_EVENT) {
+    if (!isPressedOn(p_e))
+      return 0;
+    qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound("PinBug");
+    if (p_sound != nullptr)
+      p_sound->play(false);
+    EventSlow slow;
+    world.onEvent(&slow);
+    qw::LogManager::getInstance().writeLog(qw::DEBUG, "Sent a SlowEvent");
+    beeScore();
+    world.markForDelete(this);
+    return 1;
+  }
+  if (type == SLOW_EVENT) {
+    beeScore();
+    world.markForDelete(this);
+    return 1;
+  }
+  if (type == qw::OUT_EVENT) {
+    world.markForDelete(this);
+    return 1;
+  }
+  return 0;
+}
+
+void Bee::beeScore() {
+  const qw::ObjectList scores = qw::WorldManager::getInstance().getAllObjectsOfType("Score");
+  if (scores.isEmpty())
+    return;
+  auto* p_score = dynamic_cast<Score*>(scores[0]);
+  if (p_score != nullptr)
+    p_score->updateScore(15);
+}

@@ -1,0 +1,6 @@
+#include "Butterfly.h"
+
+Butterfly::Butterfly() {
+  setType("Butterfly");
+  setSprite("Butterfly");
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "Insect.h"
+
+class Butterfly : public Insect {
+ public:
+  Butterfly();
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "Event.h"
+
+inline const std::string UNSLOW_EVENT = "unslow";
+
+// The slow period is over.
+class EventUnslow : public qw::Event {
+ public:
+  EventUnslow();
+};

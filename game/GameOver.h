@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Object.h"
+
+// Ends a game in two stages: at once it removes the cursor, spawners, sequence
+// and free insects; after one pass of its picture (time_to_live steps) it
+// removes the rest, switches the start menu back on and removes itself.
+class GameOver : public qw::Object {
+ public:
+  GameOver();
+
+  // The first clean-up; called by the constructor.
+  void deleteGameObjects();
+
+  int eventHandler(const qw::Event* p_e) override;
+  int draw() override;
+
+  int getTimeToLive() const;
+
+ private:
+  int m_time_to_live = 0;
+};

@@ -1,0 +1,77 @@
+#include "GameStart.h"
+
+#include "Cursor.h"
+#include "DisplayManager.h"
+#include "EventKeyboard.h"
+#include "GameManager.h"
+#include "Music.h"
+#include "PinBoard.h"
+#include "ResourceManager.h"
+#include "Score.h"
+#include "Sequence.h"
+#include "Slower.h"
+#include "Sound.h"
+#include "Spawner.h"
+
+GameStart::GameStart() {
+  setType("GameStart");
+  setSprite("GameStart");
+  setCollisionResponse(qw::IGNORE);
+  const qw::DisplayManager& display = qw::DisplayManager::getInstance();
+  setPosition(qw::Vector(static_cast<float>(display.getHorizontal()) * 0.5f,
+                         static_cast<float>(display.getVertical()) * 0.5f));
+  qw::Music* p_music = qw::ResourceManager::getInstance().getMusic("StartMusic");
+  if (p_music != nullptr)
+    p_music->play(true);
+  m_menu_active = true;
+}
+
+int GameStart::eventHandler(const qw::Event* p_e) {
+  if (p_e->getType() != qw::KEYBOARD_EVENT)
+    return 0;
+  const qw::EventKeyboard* p_key = static_cast<const qw::EventKeyboard*>(p_e);
+  if (p_key->getKeyboardAction() != qw::KEY_PRESSED)
+    return 1;
+
+  if (p_key->getKey() == qw::Keyboard::P) {
+    if (m_menu_active)
+      startGame();
+  } else if (p_key->getKey() == qw::Keyboard::Q) {
+    qw::GameManager::getInstance().setGameOver(true);
+  }
+  return 1;
+}
+
+int GameStart::draw() {
+  if (m_menu_active)
+    qw::Object::draw();
+  return 0;
+}
+
+void GameStart::startGame() {
+  qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound("GameStart");
+  if (p_sound != nullptr)
+    p_sound->play(false);
+
+  new Cursor;
+  new PinBoard;
+  new Score;
+  new Slower;
+  const qw::Vector spawner_positions[] = {{50, 20}, {30, 32}, {70, 32}};
+  for (const qw::Vector& pos : spawner_positions) {
+    Spawner* p_spawner = new Spawner;
+    p_spawner->setPosition(pos);
+  }
+  Sequence* p_sequence = new Sequence;
+  p_sequence->generateSequence(1);
+
+  m_menu_active = false;
+}
+
+void GameStart::setMenuActive(bool menu_active) {
+  m_menu_active = menu_active;
+}
+
+bool GameStart::getMenuActive() const {
+  return m_menu_active;
+}

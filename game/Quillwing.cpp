@@ -1,0 +1,6 @@
+#include "Quillwing.h"
+
+Quillwing::Quillwing() {
+  setType("Quillwing");
+  setSprite("Quillwing");
+}

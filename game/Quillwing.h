@@ -1,0 +1,8 @@
+#pragma once
+
+#include "Insect.h"
+
+class Quillwing : public Insect {
+ public:
+  Quillwing();
+};

@@ -1,0 +1,186 @@
+#include "Sequence.h"
+
+#include "Butterfly.h"
+#include "EventClear.h"
+#include "EventPin.h"
+#include "GameRandom.h"
+#include "Insect.h"
+#include "LogManager.h"
+#include "PinBoard.h"
+#include "Quillwing.h"
+#include "SoldTag.h"
+#include "WorldManager.h"
+
+namespace {
+
+// The colours a required insect may have (never yellow).
+const qw::Color SEQUENCE_COLORS[] = {qw::RED, qw::GREEN, qw::BLUE, qw::MAGENTA, qw::CYAN};
+
+int randomLength() {
+  return gameRand() % 6 + 1;
+}
+
+}  // namespace
+
+Sequence::Sequence() {
+  setType("Sequence");
+  setSprite("Sequence");
+  setCollisionResponse(qw::IGNORE);
+  setAltitude(3);
+  setPosition(qw::Vector(34.0f, 4.0f));
+}
+
+qw::ObjectList Sequence::getSequence() const {
+  return m_sequence;
+}
+int Sequence::getCurrentIndex() const {
+  return m_current_index;
+}
+
+void Sequence::generateSequence(int length) {
+  qw::LogManager& log = qw::LogManager::getInstance();
+  qw::WorldManager& world = qw::WorldManager::getInstance();
+
+  if (!m_sequence.isEmpty()) {
+    log.writeLog(qw::DEBUG, "Sequence::eventHandler(): Sequence cleared! Sending clear event.");
+    EventClear clear(m_sequence);
+    world.onEvent(&clear);
+    log.writeLog(qw::DEBUG, "Sequence::eventHandler(): Generating new Sequence.");
+    for (int i = 0; i < m_sequence.getCount(); i++)
+      world.markForDelete(m_sequence[i]);
+    m_sequence.clear();
+    new SoldTag;
+  }
+
+  m_current_index = 0;
+  for (int i = 0; i < length; i++) {
+    const qw::Vector position(static_cast<float>(9 + 10 * i), 4.0f);
+    const qw::Color color = SEQUENCE_COLORS[gameRand() % 5];
+    Insect* p_insect = nullptr;
+    if (gameRand() % 2 == 0) {
+      p_insect = new Quillwing;
+    } else {
+      p_insect = new Butterfly;
+    }
+    p_insect->setColor(color);
+    p_insect->setPosition(position);
+    p_insect->setVelocity(qw::Vector(0.0f, 0.0f));
+    p_insect->setCollisionResponse(qw::IGNORE);
+    p_insect->setAltitude(4);
+    p_insect->setPinnable(false);
+    p_insect->useColorSprite();
+    m_sequence.insert(p_insect);
+    log.writeLog(qw::DEBUG,
+                 "Sequence::generateSequence(): Insect with object id %d, type %s, and color %s "
+                 "placed at sequence index %d.",
+                 p_insect->getId(), p_insect->getType().c_str(),
+                 p_insect->getColorAsString().c_str(), i);
+  }
+
+  advanceCurrentIndexCheck();
+}
+
+void Sequence::generateSequence() {
+  generateSequence(randomLength());
+}
+
+bool Sequence::insectMatchesSequence(Insect* p_insect, int index) {
+  const auto* p_required = static_cast<const Insect*>(m_sequence[index]);
+  const int id = p_insect->getId();
+  const std::string type = p_insect->getType();
+  const std::string color = p_insect->getColorAsString();
+  const int required_id = p_required->getId();
+  const std::string required_type = p_required->getType();
+  const std::string required_color = p_required->getColorAsString();
+  qw::LogManager& log = qw::LogManager::getInstance();
+
+  if (type != required_type) {
+    log.writeLog(qw::DEBUG,
+                 "Sequence::insectMatchesSequence(): Insect with object id %d, type %s, color %s "
+                 "did not match type of Insect with object id %d, type %s, color %s at sequence "
+                 "index %d.",
+                 id, type.c_str(), color.c_str(), required_id, required_type.c_str(),
+                 required_color.c_str(), index);
+    return false;
+  }
+  if (p_insect->getColor() == p_required->getColor()) {
+    log.writeLog(qw::DEBUG,
+                 "Sequence::insectMatchesSequence(): Insect with object id %d, type %s, color %s "
+                 "matched Insect with object id %d, type %s, color %s at sequence index %d.",
+                 id, type.c_str(), color.c_str(), required_id, required_type.c_str(),
+                 required_color.c_str(), index);
+    return true;
+  }
+  log.writeLog(qw::DEBUG,
+               "Sequence::insectMatchesSequence(): Insect with object id %d, type %s, color %s did "
+               "not match color of Insect with object id %d, type %s, color %s at sequence index "
+               "%d.",
+               id, type.c_str(), color.c_str(), required_id, required_type.c_str(),
+               required_color.c_str(), index);
+  return false;
+}
+
+void Sequence::advanceCurrentIndexCheck() {
+  const qw::ObjectList boards = qw::WorldManager::getInstance().getAllObjectsOfType("PinBoard");
+  if (boards.isEmpty())
+    return;
+  const auto* p_board = static_cast<const PinBoard*>(boards[0]);
+  const qw::ObjectList pinned = p_board->getPinnedBugs();
+  const int count = pinned.getCount();
+
+  for (int start = 0; start < count; start++) {
+    int k = 0;
+    for (int j = start; k < m_sequence.getCount(); j++) {
+      if (j >= count) {
+        // The newest pins match the sequence up to k.
+        m_current_index = k;
+        return;
+      }
+      if (!insectMatchesSequence(static_cast<Insect*>(pinned[j]), k))
+        break;
+      k++;
+      if (k >= m_sequence.getCount()) {
+        // The board already held the whole sequence. The nested call has
+        // scanned the board as its clear left it, so this copy is stale.
+        generateSequence(randomLength());
+        return;
+      }
+    }
+  }
+}
+
+int Sequence::eventHandler(const qw::Event* p_e) {
+  if (p_e->getType() != PIN_EVENT)
+    return 0;
+  // Nothing to match before the first sequence is made.
+  if (m_sequence.isEmpty())
+    return 0;
+  Insect* p_insect = static_cast<const EventPin*>(p_e)->getPinnedInsect();
+  qw::LogManager& log = qw::LogManager::getInstance();
+  log.writeLog(qw::DEBUG,
+               "Sequence::eventHandler(): Insect with object id %d, type %s, color %s was pinned. "
+               "Checking if it matches the next required Insect at index %d.",
+               p_insect->getId(), p_insect->getType().c_str(), p_insect->getColorAsString().c_str(),
+               m_current_index);
+  if (insectMatchesSequence(p_insect, m_current_index)) {
+    m_current_index++;
+    if (m_current_index >= m_sequence.getCount())
+      generateSequence(randomLength());
+  } else {
+    log.writeLog(qw::DEBUG,
+                 "Sequence::eventHandler(): Sequence failed! Setting next required Sequence index "
+                 "to 0.");
+    m_current_index = 0;
+    if (insectMatchesSequence(p_insect, 0))
+      m_current_index = 1;
+  }
+  return 1;
+}
+
+int Sequence::draw() {
+  if (Object::draw() == -1)
+    return -1;
+  for (int i = 0; i < m_sequence.getCount(); i++)
+    m_sequence[i]->draw();
+  return 0;
+}

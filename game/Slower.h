@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Object.h"
+
+// Times the slow period: "slow" sets the countdown to 33, each step lowers it,
+// and the step after it reaches 0 broadcasts "unslow" (34 steps in all).
+class Slower : public qw::Object {
+ public:
+  Slower();
+  int eventHandler(const qw::Event* p_e) override;
+  int getSlowCountdown() const;
+
+ private:
+  int m_slow_countdown = -1;
+};

@@ -1,0 +1,505 @@
+// Tests of DisplayManager: cell geometry, start-up and shut-down (no display,
+// missing font), the frame as data (justification, colours, text), and the
+// renderer read back as pixels against a rectangle and a text drawn per cell.
+// Window tests need an X server: run under xvfb-run.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SFML/Graphics.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DisplayManager.h"
+#include "LogManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+using qw::Cell;
+using qw::Color;
+using qw::DisplayManager;
+using qw::Vector;
+
+const char* const CHAR_WARNING =
+    "Invalid color provided. Using default quillwing color for character.";
+const char* const BACKGROUND_WARNING =
+    "Invalid color provided. Using default quillwing color for window background.";
+
+// A fresh working directory with its log, and the display started in it.
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+    qw::LogManager::getInstance().setFlush(true);  // the tests read the log back
+    ASSERT_EQ(display().startUp(), 0) << "needs an X server (xvfb-run)";
+    window().clear(sf::Color::Black);
+  }
+  void TearDown() override {
+    display().shutDown();
+    qw::LogManager::getInstance().shutDown();
+  }
+
+  static DisplayManager& display() { return DisplayManager::getInstance(); }
+  static sf::RenderWindow& window() { return *display().getWindow(); }
+
+  qwtest::ScopedWorkDir m_dir;
+};
+
+TEST(DisplayGeometry, CellSizeAndConversions) {
+  EXPECT_FLOAT_EQ(qw::charWidth(), 8.0f);
+  EXPECT_FLOAT_EQ(qw::charHeight(), 16.0f);
+  const Vector px = qw::spacesToPixels(Vector(3, 2));
+  EXPECT_FLOAT_EQ(px.getX(), 24.0f);
+  EXPECT_FLOAT_EQ(px.getY(), 32.0f);
+  const Vector cells = qw::pixelsToSpaces(Vector(100, 100));
+  EXPECT_FLOAT_EQ(cells.getX(), 12.5f);  // not rounded
+  EXPECT_FLOAT_EQ(cells.getY(), 6.25f);
+  const DisplayManager& dm = DisplayManager::getInstance();
+  EXPECT_EQ(dm.getHorizontal(), 128);
+  EXPECT_EQ(dm.getVertical(), 48);
+  EXPECT_EQ(dm.getHorizontalPixels(), 1024);
+  EXPECT_EQ(dm.getVerticalPixels(), 768);
+  EXPECT_EQ(dm.getType(), "DisplayManager");
+}
+
+TEST(DisplayColors, TableAndValidity) {
+  const DisplayManager& dm = DisplayManager::getInstance();
+  const sf::Color expected[] = {sf::Color(0, 0, 0),     sf::Color(255, 0, 0),
+                                sf::Color(0, 255, 0),   sf::Color(255, 255, 0),
+                                sf::Color(0, 0, 255),   sf::Color(255, 0, 255),
+                                sf::Color(0, 255, 255), sf::Color(255, 255, 255)};
+  for (int c = 0; c < 8; c++) {
+    EXPECT_TRUE(dm.isQuillwingColorValid(Color(c))) << c;
+    EXPECT_EQ(dm.mapQuillwingColorToSFMLColor(Color(c)), expected[c]) << c;
+  }
+  for (int c : {-1, 8, 9, 1000}) {
+    EXPECT_FALSE(dm.isQuillwingColorValid(Color(c))) << c;
+    EXPECT_EQ(dm.mapQuillwingColorToSFMLColor(Color(c)), sf::Color::White) << c;
+  }
+}
+
+TEST(DisplayWithoutWindow, DrawingFailsAndQueuesNothing) {
+  qwtest::ScopedWorkDir dir;
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  DisplayManager& dm = DisplayManager::getInstance();
+  EXPECT_EQ(dm.getWindow(), nullptr);
+  EXPECT_EQ(dm.drawCh(Vector(1, 1), 'a', qw::RED), -1);
+  EXPECT_EQ(dm.drawString(Vector(1, 1), "abc", qw::JUSTIFY_LEFT, qw::RED), -1);
+  EXPECT_EQ(dm.drawCh(Vector(1, 1), 'a', Color(9)), -1);
+  EXPECT_TRUE(dm.getFrameCells().empty());
+  EXPECT_EQ(dm.swapBuffers(), -1);
+  EXPECT_EQ(dm.renderFrame(), -1);
+  EXPECT_EQ(dm.captureFrame().getSize(), sf::Vector2u(0, 0));
+  dm.shutDown();
+  qw::LogManager::getInstance().shutDown();
+  EXPECT_EQ(qwtest::logCount("DisplayManager is already shut down."), 1);
+  EXPECT_EQ(qwtest::logCount(CHAR_WARNING), 0);  // nothing drawn, nothing checked
+}
+
+// Without a reachable X server the window library would abort the process;
+// startUp() must fail cleanly instead. Runs in a child so the test survives
+// an abort and the parent's environment stays untouched.
+TEST(DisplayStartUp, FailsWithoutDisplay) {
+  for (const char* display_value : {static_cast<const char*>(nullptr), ":4747"}) {
+    SCOPED_TRACE(display_value ? display_value : "DISPLAY unset");
+    qwtest::ScopedWorkDir dir;
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      if (display_value == nullptr)
+        unsetenv("DISPLAY");
+      else
+        setenv("DISPLAY", display_value, 1);
+      qw::LogManager::getInstance().startUp();
+      const int result = DisplayManager::getInstance().startUp();
+      const bool no_window = DisplayManager::getInstance().getWindow() == nullptr;
+      qw::LogManager::getInstance().shutDown();
+      _exit(result == -1 && no_window ? 42 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 42) << "startUp() did not return -1 without a window";
+    EXPECT_EQ(qwtest::logCount("Unable to allocate game window."), 1);
+    EXPECT_EQ(qwtest::logCount("DisplayManager is started up."), 0);
+  }
+}
+
+TEST_F(DisplayTest, StartsOnceAndShutsDownOnce) {
+  sf::RenderWindow* p_window = display().getWindow();
+  ASSERT_NE(p_window, nullptr);
+  EXPECT_TRUE(p_window->isOpen());
+  EXPECT_EQ(p_window->getSize(), sf::Vector2u(1024, 768));
+  EXPECT_TRUE(display().isStarted());
+
+  EXPECT_EQ(display().startUp(), 0);
+  EXPECT_EQ(display().getWindow(), p_window);
+
+  display().shutDown();
+  EXPECT_EQ(display().getWindow(), nullptr);
+  EXPECT_FALSE(display().isStarted());
+  display().shutDown();
+  EXPECT_EQ(display().drawCh(Vector(0, 0), 'a', qw::WHITE), -1);
+
+  const std::vector<std::string> expected = {
+      "LogManager is started up.", "DisplayManager is started up.",
+      "DisplayManager is already started.", "DisplayManager is shutting down.",
+      "DisplayManager is already shut down."};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+TEST(DisplayStartUp, MissingFontKeepsWindowAndStaysStopped) {
+  qwtest::ScopedWorkDir dir(false);
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  DisplayManager& dm = DisplayManager::getInstance();
+  EXPECT_EQ(dm.startUp(), -1);
+  sf::RenderWindow* p_window = dm.getWindow();
+  ASSERT_NE(p_window, nullptr);
+  EXPECT_TRUE(p_window->isOpen());
+  EXPECT_FALSE(dm.isStarted());
+
+  EXPECT_EQ(dm.startUp(), 0);  // the window is there: nothing more happens
+  EXPECT_FALSE(dm.isStarted());
+  EXPECT_EQ(dm.getWindow(), p_window);
+  qw::LogManager::getInstance().shutDown();
+
+  const std::vector<std::string> expected = {"LogManager is started up.",
+                                             "Unable to load font file 'qw-font.ttf'.",
+                                             "LogManager is shutting down."};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+TEST_F(DisplayTest, DrawStringJustification) {
+  struct Case {
+    qw::Justification just;
+    float first_x;
+  };
+  const Case cases[] = {{qw::JUSTIFY_LEFT, 10.0f},
+                        {qw::JUSTIFY_CENTER, 7.5f},
+                        {qw::JUSTIFY_RIGHT, 5.0f},
+                        {qw::Justification(7), 10.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.just));
+    ASSERT_EQ(display().drawString(Vector(10, 3.5f), "hello", c.just, qw::CYAN), 0);
+    const std::vector<Cell>& cells = display().getFrameCells();
+    ASSERT_EQ(cells.size(), 5u);
+    for (int i = 0; i < 5; i++) {
+      EXPECT_FLOAT_EQ(cells[i].position.getX(), c.first_x + i);
+      EXPECT_FLOAT_EQ(cells[i].position.getY(), 3.5f);
+      EXPECT_EQ(cells[i].ch, "hello"[i]);
+      EXPECT_EQ(cells[i].color, qw::CYAN);
+      EXPECT_EQ(cells[i].background, qw::BLACK);
+    }
+    ASSERT_EQ(display().swapBuffers(), 0);
+    EXPECT_TRUE(display().getFrameCells().empty());
+  }
+  EXPECT_EQ(display().drawString(Vector(3, 3), "", qw::JUSTIFY_CENTER, qw::RED), 0);
+  EXPECT_TRUE(display().getFrameCells().empty());
+}
+
+TEST_F(DisplayTest, FrameAsText) {
+  display().drawString(Vector(1, 0), "ab", qw::JUSTIFY_LEFT, qw::RED);
+  display().drawCh(Vector(0, 1), 'x', qw::GREEN);
+  display().drawCh(Vector(2.5f, 1), 'y', qw::GREEN);  // lies in cell 2
+  display().drawCh(Vector(1, 0), 'Z', qw::BLUE);      // drawn last: wins over 'a'
+  display().drawCh(Vector(-0.5f, 0), 'w', qw::BLUE);  // left of the rectangle
+  display().drawCh(Vector(40, 20), 'q', qw::WHITE);   // outside it
+  EXPECT_EQ(display().frameAsText(0, 0, 4, 2), " Zb \nx y ");
+  EXPECT_EQ(display().frameAsText(39, 20, 2, 1), " q");
+  EXPECT_EQ(display().getFrameCells().size(), 7u);
+  display().swapBuffers();
+  EXPECT_EQ(display().frameAsText(0, 0, 4, 2), "    \n    ");
+}
+
+TEST_F(DisplayTest, InvalidColorWarnsPerCharacterAndDrawsWhite) {
+  display().drawString(Vector(2, 2), "#@%", qw::JUSTIFY_LEFT, Color(9));
+  display().drawCh(Vector(6, 2), '#', Color(-1));
+  display().drawCh(Vector(8, 2), '#', qw::RED);
+  const std::vector<Cell>& cells = display().getFrameCells();
+  ASSERT_EQ(cells.size(), 5u);
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(cells[i].color, qw::WHITE) << i;
+  EXPECT_EQ(cells[4].color, qw::RED);
+  EXPECT_EQ(qwtest::logCount(CHAR_WARNING), 4);
+
+  ASSERT_EQ(display().renderFrame(), 0);
+  const sf::Image image = display().captureFrame();
+  ASSERT_EQ(image.getSize(), sf::Vector2u(1024, 768));
+  // Cell (6, 2) covers pixels x 48..55, y 32..47, drawn over black: only greys
+  // up to pure white may appear.
+  int white = 0;
+  for (unsigned y = 32; y < 48 + 4; y++) {
+    for (unsigned x = 46; x < 58; x++) {
+      const sf::Color p = image.getPixel(x, y);
+      EXPECT_TRUE(p.r == p.g && p.g == p.b) << x << "," << y;
+      white += p == sf::Color::White;
+    }
+  }
+  EXPECT_GT(white, 10);
+}
+
+TEST_F(DisplayTest, BackgroundColor) {
+  EXPECT_EQ(display().setBackgroundColor(qw::BLUE), 0);
+  display().drawCh(Vector(0, 0), 'a', qw::RED);
+  EXPECT_EQ(display().getFrameCells().at(0).background, qw::BLUE);
+  ASSERT_EQ(display().swapBuffers(), 0);
+  sf::Image image = display().captureFrame();  // the next frame starts blue
+  for (unsigned y = 0; y < 768; y += 7)
+    for (unsigned x = 0; x < 1024; x += 7)
+      ASSERT_EQ(image.getPixel(x, y), sf::Color::Blue) << x << "," << y;
+  EXPECT_EQ(qwtest::logCount(BACKGROUND_WARNING), 0);
+
+  EXPECT_EQ(display().setBackgroundColor(Color(8)), -1);
+  EXPECT_EQ(qwtest::logCount(BACKGROUND_WARNING), 1);
+  display().drawCh(Vector(0, 0), 'a', qw::RED);
+  EXPECT_EQ(display().getFrameCells().at(0).background, qw::WHITE);
+  ASSERT_EQ(display().swapBuffers(), 0);
+  image = display().captureFrame();
+  EXPECT_EQ(image.getPixel(0, 0), sf::Color::White);
+  EXPECT_EQ(image.getPixel(1023, 767), sf::Color::White);
+  EXPECT_EQ(display().setBackgroundColor(Color(-1)), -1);
+  EXPECT_EQ(qwtest::logCount(BACKGROUND_WARNING), 2);
+}
+
+// --- The renderer against the plain way of drawing a cell -------------------
+
+// One step of a test scene: a character drawn, or the background changed.
+struct SceneOp {
+  bool is_background;
+  Vector position;
+  char ch;
+  Color color;
+};
+
+SceneOp ch(float x, float y, char c, Color color) {
+  return SceneOp{false, Vector(x, y), c, color};
+}
+SceneOp background(Color color) {
+  return SceneOp{true, Vector(), ' ', color};
+}
+
+// Mixed characters (spaces and punctuation included), all eight colours and an
+// invalid one, a background change mid-frame, overlapping cells at fractional
+// positions and cells on every edge of the window.
+std::vector<SceneOp> mixedScene() {
+  std::vector<SceneOp> ops;
+  const std::string line = "Hello, World! (x=7.5) #$%&*+-/:;<=>?@[\\]^_`{|}~ 0123456789";
+  for (std::size_t i = 0; i < line.size(); i++)
+    ops.push_back(ch(2.0f + i, 1, line[i], Color(i % 8)));
+  ops.push_back(ch(7.5f, 3, 'W', qw::RED));
+  ops.push_back(ch(8.0f, 3, 'M', qw::GREEN));     // overlaps the W
+  ops.push_back(ch(8.25f, 3.5f, '@', qw::BLUE));  // overlaps both
+  ops.push_back(ch(10, 3, 'g', Color(9)));        // invalid: white
+  ops.push_back(background(qw::YELLOW));
+  for (int c = 0; c < 8; c++)
+    ops.push_back(ch(12.0f + c, 3, static_cast<char>('A' + c), Color(c)));
+  ops.push_back(ch(20.5f, 3.25f, ' ', qw::RED));  // a space paints only its cell
+  ops.push_back(ch(0, 0, 'q', qw::WHITE));
+  ops.push_back(ch(127, 0, 'Q', qw::CYAN));
+  ops.push_back(ch(0, 47, 'j', qw::MAGENTA));
+  ops.push_back(ch(127, 47, 'y', qw::GREEN));
+  ops.push_back(ch(127.5f, 20, '|', qw::RED));  // half outside on the right
+  ops.push_back(ch(-0.5f, 20, '|', qw::RED));   // half outside on the left
+  ops.push_back(background(qw::BLUE));
+  for (int c = 0; c < 8; c++)
+    ops.push_back(ch(30.0f + c * 0.5f, 6, static_cast<char>('0' + c), Color(7 - c)));
+  ops.push_back(ch(40, 6, 'Z', Color(-3)));
+  ops.push_back(background(qw::BLACK));
+  ops.push_back(ch(41, 6, '~', qw::WHITE));
+  return ops;
+}
+
+// A few characters: their glyphs fit in the font's first, small page texture.
+std::vector<SceneOp> fewGlyphsScene() {
+  std::vector<SceneOp> ops;
+  const std::string text = "Hi, bug!";
+  for (std::size_t i = 0; i < text.size(); i++)
+    ops.push_back(ch(3.0f + i, 2, text[i], Color(1 + i % 7)));
+  return ops;
+}
+
+// Every byte value, printable ones first: loading their glyphs makes the
+// font's page texture grow.
+std::vector<SceneOp> allBytesScene() {
+  std::vector<SceneOp> ops;
+  for (int i = 0; i < 256; i++) {
+    const int c = (i + 32) % 256;
+    ops.push_back(ch(static_cast<float>(i % 64) * 2, 10.0f + (i / 64) * 2, static_cast<char>(c),
+                     Color(i % 8)));
+  }
+  return ops;
+}
+
+// Random characters (any byte), random colours (some invalid) and background
+// changes, at random positions: whole cells and eighths of a cell (whole
+// pixels) and, with `anywhere`, also at any position.
+std::vector<SceneOp> randomScene(unsigned seed, int count, bool anywhere) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> color(-2, 9);
+  std::uniform_real_distribution<float> x(-1.0f, 129.0f);
+  std::uniform_real_distribution<float> y(-1.0f, 49.0f);
+  std::vector<SceneOp> ops;
+  for (int i = 0; i < count; i++) {
+    float px = x(random);
+    float py = y(random);
+    const int kind = i % (anywhere ? 3 : 2);
+    if (kind < 2) {
+      const float step = kind == 0 ? 1.0f : 0.125f;
+      px = std::floor(px / step) * step;
+      py = std::floor(py / step) * step;
+    }
+    if (i % 97 == 0)
+      ops.push_back(background(Color(color(random))));
+    ops.push_back(ch(px, py, static_cast<char>(byte(random)), Color(color(random))));
+  }
+  return ops;
+}
+
+// Draws the scene the plain way: per character a cell-sized rectangle in the
+// background colour, offset by (-width / 10, height / 5), then a one-character
+// bold text at the cell's pixel position.
+void drawPlain(sf::RenderWindow& window, const sf::Font& font, const std::vector<SceneOp>& ops) {
+  const DisplayManager& dm = DisplayManager::getInstance();
+  const float w = qw::charWidth();
+  const float h = qw::charHeight();
+  sf::RectangleShape rectangle(sf::Vector2f(0, 0));
+  sf::Text text(std::string(""), font, 30);
+  sf::Color background = sf::Color::Black;
+  for (const SceneOp& op : ops) {
+    if (op.is_background) {
+      background = dm.mapQuillwingColorToSFMLColor(op.color);
+      continue;
+    }
+    const Vector p = qw::spacesToPixels(op.position);
+    rectangle.setSize(sf::Vector2f(w, h));
+    rectangle.setFillColor(background);
+    rectangle.setPosition(p.getX() - w / 10, p.getY() + h / 5);
+    window.draw(rectangle, sf::RenderStates::Default);
+    text.setString(sf::String(op.ch));
+    text.setStyle(sf::Text::Bold);
+    text.setCharacterSize(static_cast<unsigned>(2 * (w < h ? w : h)));
+    text.setFillColor(dm.mapQuillwingColorToSFMLColor(op.color));
+    text.setPosition(p.getX(), p.getY());
+    window.draw(text, sf::RenderStates::Default);
+  }
+}
+
+void drawQueued(DisplayManager& dm, const std::vector<SceneOp>& ops) {
+  for (const SceneOp& op : ops) {
+    if (op.is_background)
+      dm.setBackgroundColor(op.color);
+    else
+      dm.drawCh(op.position, op.ch, op.color);
+  }
+  dm.setBackgroundColor(qw::BLACK);
+}
+
+struct Difference {
+  int pixels = 0;
+  int max_delta = 0;
+};
+
+Difference compare(const sf::Image& a, const sf::Image& b) {
+  Difference d;
+  for (unsigned y = 0; y < a.getSize().y; y++) {
+    for (unsigned x = 0; x < a.getSize().x; x++) {
+      const sf::Color pa = a.getPixel(x, y);
+      const sf::Color pb = b.getPixel(x, y);
+      if (pa == pb)
+        continue;
+      d.pixels++;
+      d.max_delta = std::max(
+          {d.max_delta, std::abs(pa.r - pb.r), std::abs(pa.g - pb.g), std::abs(pa.b - pb.b)});
+    }
+  }
+  return d;
+}
+
+int distinctColors(const sf::Image& image) {
+  std::set<sf::Uint32> colors;
+  for (unsigned y = 0; y < image.getSize().y; y++)
+    for (unsigned x = 0; x < image.getSize().x; x++)
+      colors.insert(image.getPixel(x, y).toInteger());
+  return static_cast<int>(colors.size());
+}
+
+class DisplayRenderTest : public DisplayTest {
+ protected:
+  // Renders each scene (one frame each) both ways into the back buffer and
+  // returns how the read-back pixels of each frame differ.
+  std::vector<Difference> renderBothWays(const std::vector<std::vector<SceneOp>>& frames) {
+    std::vector<Difference> differences;
+    sf::Font font;
+    EXPECT_TRUE(font.loadFromFile(qwtest::fontPath()));
+    for (const std::vector<SceneOp>& frame : frames) {
+      window().clear(sf::Color::Black);
+      drawPlain(window(), font, frame);
+      const sf::Image plain = display().captureFrame();
+
+      window().clear(sf::Color::Black);
+      drawQueued(display(), frame);
+      EXPECT_EQ(display().renderFrame(), 0);
+      EXPECT_TRUE(display().getFrameCells().empty());
+      const sf::Image fast = display().captureFrame();
+
+      EXPECT_EQ(plain.getSize(), sf::Vector2u(1024, 768));
+      EXPECT_EQ(fast.getSize(), plain.getSize());
+      EXPECT_GT(distinctColors(plain), 40);  // the scene really drew glyphs
+      differences.push_back(compare(plain, fast));
+    }
+    return differences;
+  }
+
+  void expectSameLook(const std::vector<std::vector<SceneOp>>& frames) {
+    const std::vector<Difference> differences = renderBothWays(frames);
+    for (std::size_t f = 0; f < differences.size(); f++)
+      EXPECT_EQ(differences[f].pixels, 0)
+          << "frame " << f << ": max channel difference " << differences[f].max_delta;
+  }
+};
+
+TEST_F(DisplayRenderTest, MixedSceneLooksLikePlainDrawing) {
+  expectSameLook({mixedScene()});
+}
+
+// Glyphs cached while the font's page texture is small stay right after it
+// grows; glyphs new in a frame are loaded before that frame is built.
+TEST_F(DisplayRenderTest, GlyphsCachedAcrossTextureGrowthLookTheSame) {
+  // The page sizes of a font loading the same glyphs in the same order.
+  sf::Font probe;
+  ASSERT_TRUE(probe.loadFromFile(qwtest::fontPath()));
+  const unsigned size = 16;
+  for (const SceneOp& op : fewGlyphsScene())
+    probe.getGlyph(sf::String(op.ch)[0], size, true);
+  const unsigned small_page = probe.getTexture(size).getSize().x;
+  for (const SceneOp& op : allBytesScene())
+    probe.getGlyph(sf::String(op.ch)[0], size, true);
+  ASSERT_GT(probe.getTexture(size).getSize().x, small_page);
+
+  expectSameLook({fewGlyphsScene(), allBytesScene(), fewGlyphsScene()});
+}
+
+TEST_F(DisplayRenderTest, RandomScenesLookLikePlainDrawing) {
+  expectSameLook({randomScene(1, 3000, false), randomScene(2, 3000, false),
+                  randomScene(3, 3000, true), randomScene(6, 3000, true)});
+}
+
+TEST_F(DisplayRenderTest, SwapBuffersShowsFrameAndClears) {
+  drawQueued(display(), mixedScene());
+  ASSERT_EQ(display().setBackgroundColor(qw::GREEN), 0);
+  ASSERT_EQ(display().swapBuffers(), 0);
+  EXPECT_TRUE(display().getFrameCells().empty());
+  const sf::Image cleared = display().captureFrame();
+  EXPECT_EQ(distinctColors(cleared), 1);
+  EXPECT_EQ(cleared.getPixel(512, 384), sf::Color::Green);
+}
+
+}  // namespace

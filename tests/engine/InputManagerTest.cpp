@@ -1,0 +1,397 @@
+// Tests of InputManager: the key and button tables, start-up rules, and real
+// X events sent with xdotool (and a WM_DELETE_WINDOW message) to the window,
+// read back as the engine events a recording object receives.
+// Needs an X server (xvfb-run) and xdotool; moves the shared pointer.
+
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DisplayManager.h"
+#include "EventKeyboard.h"
+#include "EventMouse.h"
+#include "GameManager.h"
+#include "InputManager.h"
+#include "LogManager.h"
+#include "Object.h"
+#include "TestSupport.h"
+#include "WorldManager.h"
+
+// Last: Xlib's macros (None, KeyPress...) clash with C++ names.
+#include <X11/Xlib.h>
+
+namespace {
+
+using qw::InputManager;
+namespace Key = qw::Keyboard;
+namespace Button = qw::Mouse;
+
+TEST(InputKeyTable, NamedKeys) {
+  struct Case {
+    sf::Keyboard::Key sfml;
+    int engine;
+  };
+  const Case cases[] = {
+      {sf::Keyboard::A, 27},
+      {sf::Keyboard::P, 42},
+      {sf::Keyboard::Q, 43},
+      {sf::Keyboard::Z, 52},
+      {sf::Keyboard::Num0, 23},
+      {sf::Keyboard::Num1, 14},
+      {sf::Keyboard::Num9, 22},
+      {sf::Keyboard::Escape, 0},
+      {sf::Keyboard::LControl, 59},
+      {sf::Keyboard::LShift, 57},
+      {sf::Keyboard::RControl, 60},
+      {sf::Keyboard::RShift, 58},
+      {sf::Keyboard::Comma, 55},
+      {sf::Keyboard::Period, 54},
+      {sf::Keyboard::Slash, 56},
+      {sf::Keyboard::Tilde, 13},
+      {sf::Keyboard::Space, 61},
+      {sf::Keyboard::Enter, 53},
+      {sf::Keyboard::Tab, 26},
+      {sf::Keyboard::Add, 25},
+      {sf::Keyboard::Subtract, 24},
+      {sf::Keyboard::Left, 62},
+      {sf::Keyboard::Right, 63},
+      {sf::Keyboard::Up, 64},
+      {sf::Keyboard::Down, 65},
+      {sf::Keyboard::F1, 1},
+      {sf::Keyboard::F12, 12},
+      {sf::Keyboard::Pause, 66},
+      // Without an engine key: the main keyboard's hyphen and equal give
+      // nothing, only the keypad's - and + do.
+      {sf::Keyboard::Backspace, -1},
+      {sf::Keyboard::Hyphen, -1},
+      {sf::Keyboard::Equal, -1},
+      {sf::Keyboard::LAlt, -1},
+      {sf::Keyboard::RSystem, -1},
+      {sf::Keyboard::Menu, -1},
+      {sf::Keyboard::LBracket, -1},
+      {sf::Keyboard::Semicolon, -1},
+      {sf::Keyboard::Quote, -1},
+      {sf::Keyboard::Backslash, -1},
+      {sf::Keyboard::PageUp, -1},
+      {sf::Keyboard::Home, -1},
+      {sf::Keyboard::Delete, -1},
+      {sf::Keyboard::Multiply, -1},
+      {sf::Keyboard::Divide, -1},
+      {sf::Keyboard::Numpad0, -1},
+      {sf::Keyboard::Numpad9, -1},
+      {sf::Keyboard::F13, -1},
+      {sf::Keyboard::F15, -1},
+      {sf::Keyboard::Unknown, -1},
+      {sf::Keyboard::KeyCount, -1},
+      {sf::Keyboard::Key(200), -1},
+      {sf::Keyboard::Key(-7), -1},
+  };
+  const InputManager& im = InputManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.sfml));
+    EXPECT_EQ(im.mapSFMLKeyToQuillwingKey(c.sfml), c.engine);
+    EXPECT_EQ(im.isSFMLKeyValid(c.sfml), c.engine != -1);
+  }
+}
+
+// Every window key code: exactly 67 of them reach the engine, one for each
+// engine key 0..66.
+TEST(InputKeyTable, CoversEveryEngineKeyOnce) {
+  const InputManager& im = InputManager::getInstance();
+  std::vector<int> hits(67, 0);
+  int valid = 0;
+  for (int code = -1; code <= sf::Keyboard::KeyCount; code++) {
+    const int key = im.mapSFMLKeyToQuillwingKey(sf::Keyboard::Key(code));
+    ASSERT_GE(key, -1) << code;
+    ASSERT_LE(key, 66) << code;
+    EXPECT_EQ(im.isSFMLKeyValid(sf::Keyboard::Key(code)), key != -1) << code;
+    if (key != -1) {
+      hits[key]++;
+      valid++;
+    }
+  }
+  EXPECT_EQ(valid, 67);
+  for (int key = 0; key < 67; key++)
+    EXPECT_EQ(hits[key], 1) << "engine key " << key;
+}
+
+TEST(InputButtonTable, Buttons) {
+  struct Case {
+    sf::Mouse::Button sfml;
+    int engine;
+  };
+  const Case cases[] = {{sf::Mouse::Left, 0},       {sf::Mouse::Right, 1},
+                        {sf::Mouse::Middle, 2},     {sf::Mouse::XButton1, -1},
+                        {sf::Mouse::XButton2, -1},  {sf::Mouse::ButtonCount, -1},
+                        {sf::Mouse::Button(-1), -1}};
+  const InputManager& im = InputManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.sfml));
+    EXPECT_EQ(im.mapSFMLButtonToQuillwingButton(c.sfml), c.engine);
+    EXPECT_EQ(im.isSFMLButtonValid(c.sfml), c.engine != -1);
+  }
+}
+
+TEST(InputStartUp, RequiresStartedDisplay) {
+  qwtest::ScopedWorkDir dir;
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  EXPECT_EQ(InputManager::getInstance().startUp(), -1);
+  EXPECT_FALSE(InputManager::getInstance().isStarted());
+  InputManager::getInstance().shutDown();
+  InputManager::getInstance().getInput();  // no window: nothing to read
+  qw::LogManager::getInstance().shutDown();
+  const std::vector<std::string> expected = {
+      "LogManager is started up.",
+      "DisplayManager is not started. Starting up InputManager requires DisplayManager to be "
+      "started.",
+      "InputManager is already shut down.", "LogManager is shutting down."};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+TEST(InputStartUp, StartsOnceAndShutsDownOnce) {
+  qwtest::ScopedWorkDir dir;
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  ASSERT_EQ(qw::DisplayManager::getInstance().startUp(), 0) << "needs an X server (xvfb-run)";
+  InputManager& im = InputManager::getInstance();
+  EXPECT_EQ(im.getType(), "InputManager");
+  EXPECT_EQ(im.startUp(), 0);
+  EXPECT_TRUE(im.isStarted());
+  EXPECT_EQ(im.startUp(), 0);
+  im.shutDown();
+  EXPECT_FALSE(im.isStarted());
+  im.shutDown();
+  qw::DisplayManager::getInstance().shutDown();
+  qw::LogManager::getInstance().shutDown();
+  const std::vector<std::string> expected = {
+      "LogManager is started up.",        "DisplayManager is started up.",
+      "InputManager is started up.",      "InputManager is already started.",
+      "InputManager is shutting down.",   "InputManager is already shut down.",
+      "DisplayManager is shutting down.", "LogManager is shutting down."};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+// --- Real window events ------------------------------------------------------
+
+// One engine event as an object received it.
+struct Received {
+  bool keyboard;
+  int code;  // key or button
+  int action;
+  float x, y;  // mouse position in cells
+};
+
+std::vector<Received> g_received;
+
+// Records every keyboard and mouse event it is given.
+class Recorder : public qw::Object {
+ public:
+  Recorder() { setType("Recorder"); }
+
+  int eventHandler(const qw::Event* p_e) override {
+    if (p_e->getType() == qw::KEYBOARD_EVENT) {
+      const auto* p_k = static_cast<const qw::EventKeyboard*>(p_e);
+      g_received.push_back({true, p_k->getKey(), p_k->getKeyboardAction(), 0, 0});
+      return 1;
+    }
+    if (p_e->getType() == qw::MOUSE_EVENT) {
+      const auto* p_m = static_cast<const qw::EventMouse*>(p_e);
+      g_received.push_back({false, p_m->getMouseButton(), p_m->getMouseAction(),
+                            p_m->getMousePosition().getX(), p_m->getMousePosition().getY()});
+      return 1;
+    }
+    return 0;
+  }
+};
+
+class InputEventTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+    ASSERT_EQ(qw::DisplayManager::getInstance().startUp(), 0) << "needs an X server (xvfb-run)";
+    ASSERT_EQ(InputManager::getInstance().startUp(), 0);
+    ASSERT_EQ(qw::WorldManager::getInstance().startUp(), 0);
+    new Recorder;  // owned by the world
+    sf::RenderWindow* p_window = qw::DisplayManager::getInstance().getWindow();
+    m_window = std::to_string(p_window->getSystemHandle());
+    // Other tests open their windows in the middle of the screen; the corner
+    // keeps pixel (100, 100) of this one clear of them.
+    p_window->setPosition(sf::Vector2i(0, 0));
+    ASSERT_TRUE(xdotool("windowraise " + m_window));
+    ASSERT_TRUE(xdotool("windowfocus --sync " + m_window));
+    settle();
+  }
+  void TearDown() override {
+    qw::WorldManager::getInstance().shutDown();
+    InputManager::getInstance().shutDown();
+    qw::DisplayManager::getInstance().shutDown();
+    qw::LogManager::getInstance().shutDown();
+    g_received.clear();
+  }
+
+  static bool xdotool(const std::string& args) {
+    return std::system(("xdotool " + args).c_str()) == 0;
+  }
+
+  // Reads events for a short while and forgets them (pointer entering,
+  // focus, moves left over from the set-up).
+  static void settle() {
+    for (int i = 0; i < 10; i++) {
+      InputManager::getInstance().getInput();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    g_received.clear();
+  }
+
+  // Polls the window like the loop does until `count` events were delivered
+  // (at most 3 s), then polls a little longer to catch any extra ones.
+  static void waitForEvents(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (g_received.size() < count && std::chrono::steady_clock::now() < deadline) {
+      InputManager::getInstance().getInput();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int i = 0; i < 5; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      InputManager::getInstance().getInput();
+    }
+  }
+
+  // Moves the pointer to pixel (100, 100) of the window, coming from elsewhere
+  // so that the move happens even if it was there already.
+  void pointAt100() {
+    ASSERT_TRUE(xdotool("mousemove --window " + m_window + " 300 200"));
+    ASSERT_TRUE(xdotool("mousemove --window " + m_window + " 100 100"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (g_received.empty() || g_received.back().x != 12.5f)) {
+      InputManager::getInstance().getInput();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  std::string m_window;  // X window id, for xdotool
+  qwtest::ScopedWorkDir m_dir;
+};
+
+void expectKeys(const std::vector<Received>& got, const std::vector<std::pair<int, int>>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); i++) {
+    EXPECT_TRUE(got[i].keyboard) << i;
+    EXPECT_EQ(got[i].code, want[i].first) << i;
+    EXPECT_EQ(got[i].action, want[i].second) << i;
+  }
+}
+
+TEST_F(InputEventTest, KeyPressAndReleaseInOrder) {
+  ASSERT_TRUE(xdotool("key --window " + m_window + " a"));
+  waitForEvents(2);
+  expectKeys(g_received, {{Key::A, qw::KEY_PRESSED}, {Key::A, qw::KEY_RELEASED}});
+  EXPECT_EQ(Key::A, 27);
+
+  g_received.clear();
+  ASSERT_TRUE(xdotool("key --window " + m_window + " BackSpace minus KP_Subtract"));
+  waitForEvents(6);
+  expectKeys(g_received, {{-1, qw::KEY_PRESSED},
+                          {-1, qw::KEY_RELEASED},
+                          {-1, qw::KEY_PRESSED},
+                          {-1, qw::KEY_RELEASED},
+                          {Key::MINUS, qw::KEY_PRESSED},
+                          {Key::MINUS, qw::KEY_RELEASED}});
+}
+
+// Key repetition is off: a key held for over a second (well past the server's
+// repeat delay) gives one press and one release.
+TEST_F(InputEventTest, HeldKeyDoesNotRepeat) {
+  pointAt100();
+  g_received.clear();
+  ASSERT_TRUE(xdotool("keydown q"));
+  for (int step = 0; step < 40; step++) {  // 40 loop steps of 33 ms
+    InputManager::getInstance().getInput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  ASSERT_TRUE(xdotool("keyup q"));
+  waitForEvents(2);
+  expectKeys(g_received, {{Key::Q, qw::KEY_PRESSED}, {Key::Q, qw::KEY_RELEASED}});
+}
+
+TEST_F(InputEventTest, PointerMoveInCells) {
+  pointAt100();
+  ASSERT_FALSE(g_received.empty());
+  for (const Received& r : g_received) {
+    EXPECT_FALSE(r.keyboard);
+    EXPECT_EQ(r.action, qw::MOVED);
+    EXPECT_EQ(r.code, Button::UNDEFINED_MOUSE_BUTTON);
+  }
+  EXPECT_FLOAT_EQ(g_received.back().x, 12.5f);
+  EXPECT_FLOAT_EQ(g_received.back().y, 6.25f);
+}
+
+TEST_F(InputEventTest, ButtonsPressedAndReleasedAtPointer) {
+  pointAt100();
+  struct Case {
+    int x_button;
+    int engine;
+  };
+  const Case cases[] = {
+      {1, Button::LEFT}, {2, Button::MIDDLE}, {3, Button::RIGHT}, {8, -1}, {9, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("X button " + std::to_string(c.x_button));
+    g_received.clear();
+    ASSERT_TRUE(xdotool("click " + std::to_string(c.x_button)));
+    waitForEvents(2);
+    ASSERT_EQ(g_received.size(), 2u);
+    for (int i = 0; i < 2; i++) {
+      EXPECT_FALSE(g_received[i].keyboard);
+      EXPECT_EQ(g_received[i].code, c.engine);
+      EXPECT_EQ(g_received[i].action, i == 0 ? qw::BUTTON_PRESSED : qw::BUTTON_RELEASED);
+      EXPECT_FLOAT_EQ(g_received[i].x, 12.5f);
+      EXPECT_FLOAT_EQ(g_received[i].y, 6.25f);
+    }
+  }
+}
+
+// The wheel delivers nothing: the key sent after it is the first event.
+TEST_F(InputEventTest, WheelIsIgnored) {
+  pointAt100();
+  g_received.clear();
+  ASSERT_TRUE(xdotool("click 4"));
+  ASSERT_TRUE(xdotool("click 5"));
+  ASSERT_TRUE(xdotool("key --window " + m_window + " Escape"));
+  waitForEvents(2);
+  expectKeys(g_received, {{Key::ESCAPE, qw::KEY_PRESSED}, {Key::ESCAPE, qw::KEY_RELEASED}});
+}
+
+// There is no window manager under Xvfb to turn a close request into the
+// WM_DELETE_WINDOW message, so the test sends the message itself.
+TEST_F(InputEventTest, CloseRequestEndsGameWithoutEvent) {
+  ASSERT_FALSE(qw::GameManager::getInstance().getGameOver());
+  ::Display* p_display = XOpenDisplay(nullptr);
+  ASSERT_NE(p_display, nullptr);
+  const ::Window window = qw::DisplayManager::getInstance().getWindow()->getSystemHandle();
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(p_display, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(p_display, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  ASSERT_NE(XSendEvent(p_display, window, False, NoEventMask, &message), 0);
+  XSync(p_display, False);
+  XCloseDisplay(p_display);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!qw::GameManager::getInstance().getGameOver() &&
+         std::chrono::steady_clock::now() < deadline) {
+    InputManager::getInstance().getInput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(qw::GameManager::getInstance().getGameOver());
+  EXPECT_TRUE(g_received.empty());
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Tests of LogManager: the exact bytes of a line, level filtering, return
+// values, the standard-error form while not started, truncation and flushing.
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "LogManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char* const TIME = "\\[([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\\]";
+
+const std::string STDERR_FIRST =
+    "The LogManager is not started but was requested to write a log. This message is written to "
+    "stderr as writing to the log is not possible.\n";
+
+std::string stderrNotice(const std::string& fmt) {
+  return STDERR_FIRST + "The message without arguments was \"" + fmt + "\".\n";
+}
+
+// Matches `text` entirely against a sequence of lines, each given as the
+// regular expression of what follows the time stamp.
+bool linesMatch(const std::string& text, const std::vector<std::string>& lines) {
+  std::string pattern;
+  for (const std::string& line : lines)
+    pattern += std::string(TIME) + " " + line + "\n";
+  return std::regex_match(text, std::regex(pattern));
+}
+
+int writeThroughVaList(qw::LogLevel level, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const int count = qw::LogManager::getInstance().vwriteLog(level, fmt, args);
+  va_end(args);
+  return count;
+}
+
+class LogManagerTest : public testing::Test {
+ protected:
+  qwtest::ScopedWorkDir dir;
+  qw::LogManager& log = qw::LogManager::getInstance();
+
+  // Leaves the singleton as a fresh process would find it.
+  void TearDown() override {
+    log.shutDown();
+    log.setLogLevel(qw::DEBUG);
+    log.setFlush(false);
+  }
+};
+
+TEST_F(LogManagerTest, WritesExactLineBytes) {
+  EXPECT_EQ(log.getType(), "LogManager");
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_TRUE(log.isStarted());
+  EXPECT_EQ(log.writeLog(qw::INFO, "GameManager is started up."), 26);
+  EXPECT_EQ(log.writeLog(qw::WARNING, "value %d and %s", 42, "text"), 17);
+  EXPECT_EQ(log.writeLog(qw::ERROR, "two\nlines"), 9);
+  EXPECT_EQ(log.writeLog(qw::INFO, "%s", "100% \"raw\" \\n"), 13);
+  log.shutDown();
+  EXPECT_FALSE(log.isStarted());
+
+  const std::string text = qwtest::readLogFile();
+  EXPECT_TRUE(linesMatch(text,
+                         {
+                             "    INFO: LogManager is started up\\.",
+                             "    INFO: GameManager is started up\\.",
+                             " WARNING: value 42 and text",
+                             "   ERROR: two\nlines",
+                             "    INFO: 100% \"raw\" \\\\n",
+                             "    INFO: LogManager is shutting down\\.",
+                         }))
+      << text;
+}
+
+TEST_F(LogManagerTest, LevelNamesAreRightAlignedInEightColumns) {
+  struct Case {
+    qw::LogLevel level;
+    const char* name;   // getLogLevelString
+    const char* field;  // as written in the line
+  };
+  const Case cases[] = {
+      {qw::CRITICAL, "CRITICAL", "CRITICAL"},    {qw::ERROR, "ERROR", "   ERROR"},
+      {qw::WARNING, "WARNING", " WARNING"},      {qw::INFO, "INFO", "    INFO"},
+      {qw::DEBUG, "DEBUG", "   DEBUG"},          {qw::ALL, "ALL", "     ALL"},
+      {qw::LogLevel(-1), "UNKNOWN", " UNKNOWN"}, {qw::LogLevel(-7), "UNKNOWN", " UNKNOWN"},
+  };
+  ASSERT_EQ(log.startUp(), 0);
+  log.setLogLevel(qw::ALL);
+  std::vector<std::string> lines = {"    INFO: LogManager is started up\\."};
+  for (const Case& c : cases) {
+    EXPECT_EQ(qw::LogManager::getLogLevelString(c.level), c.name);
+    EXPECT_EQ(log.writeLog(c.level, "level %d", int(c.level)), 7 + (c.level < 0 ? 1 : 0));
+    lines.push_back(std::string(c.field) + ": level " + std::to_string(int(c.level)));
+  }
+  log.shutDown();
+  lines.push_back("    INFO: LogManager is shutting down\\.");
+  const std::string text = qwtest::readLogFile();
+  EXPECT_TRUE(linesMatch(text, lines)) << text;
+  EXPECT_EQ(qw::LogManager::getLogLevelString(qw::LogLevel(6)), "UNKNOWN");
+  EXPECT_EQ(qw::LogManager::getLogLevelString(qw::LogLevel(100)), "UNKNOWN");
+}
+
+TEST_F(LogManagerTest, FiltersByLevel) {
+  struct Case {
+    qw::LogLevel log_level, message_level;
+    bool written;
+  };
+  const Case cases[] = {
+      {qw::DEBUG, qw::DEBUG, true},
+      {qw::DEBUG, qw::ALL, false},
+      {qw::DEBUG, qw::CRITICAL, true},
+      {qw::CRITICAL, qw::CRITICAL, true},
+      {qw::CRITICAL, qw::ERROR, false},
+      {qw::CRITICAL, qw::INFO, false},
+      {qw::WARNING, qw::WARNING, true},
+      {qw::WARNING, qw::INFO, false},
+      {qw::WARNING, qw::ERROR, true},
+      {qw::ALL, qw::ALL, true},
+      {qw::CRITICAL, qw::LogLevel(-1), true},
+      {qw::ALL, qw::LogLevel(6), false},
+      {qw::LogLevel(-1), qw::CRITICAL, false},
+  };
+  EXPECT_EQ(log.getLogLevel(), qw::DEBUG);  // the initial level
+  ASSERT_EQ(log.startUp(), 0);
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    log.setLogLevel(c.log_level);
+    EXPECT_EQ(log.getLogLevel(), c.log_level);
+    const std::string message = "case " + std::to_string(i);
+    EXPECT_EQ(log.writeLog(c.message_level, "case %zu", i), c.written ? int(message.size()) : 0);
+    EXPECT_EQ(writeThroughVaList(c.message_level, "via list %zu", i),
+              c.written ? int(message.size()) + 4 : 0);
+  }
+  log.shutDown();
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    EXPECT_EQ(qwtest::logCount("case " + std::to_string(i)), cases[i].written ? 1 : 0);
+    EXPECT_EQ(qwtest::logCount("via list " + std::to_string(i)), cases[i].written ? 1 : 0);
+  }
+}
+
+TEST_F(LogManagerTest, LevelLessFormNeedsLevelAll) {
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_EQ(log.writeLog("hidden %d", 1), 0);  // initial level DEBUG
+  log.setLogLevel(qw::ALL);
+  EXPECT_EQ(log.writeLog("shown %d of %s", 2, "two"), 14);
+  log.setLogLevel(qw::CRITICAL);
+  EXPECT_EQ(log.writeLog("hidden %d", 3), 0);
+  log.shutDown();
+  const std::string text = qwtest::readLogFile();
+  EXPECT_TRUE(linesMatch(text,
+                         {
+                             "    INFO: LogManager is started up\\.",
+                             "     ALL: shown 2 of two",  // shut-down line filtered
+                         }))
+      << text;
+}
+
+TEST_F(LogManagerTest, ReturnsLengthOfMessageOnly) {
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_EQ(log.writeLog(qw::INFO, "abc"), 3);
+  EXPECT_EQ(log.writeLog(qw::INFO, "%s", ""), 0);
+  EXPECT_EQ(log.writeLog(qw::INFO, "%05d|%-4s|", 42, "x"), 11);
+  EXPECT_EQ(log.writeLog(qw::INFO, "%s", std::string(5000, 'y').c_str()), 5000);
+  log.shutDown();
+  EXPECT_TRUE(qwtest::logHas("abc"));
+  EXPECT_TRUE(qwtest::logHas("00042|x   |"));
+  EXPECT_TRUE(qwtest::logHas(std::string(5000, 'y')));
+}
+
+TEST_F(LogManagerTest, WritesToStderrWhileNotStarted) {
+  struct Case {
+    const char* what;
+    int (*write)();
+    const char* fmt;
+  };
+  const Case cases[] = {
+      {"levelled",
+       [] {
+         return qw::LogManager::getInstance().writeLog(qw::WARNING,
+                                                       "Sprite with label %s not found", "bee");
+       },
+       "Sprite with label %s not found"},
+      {"filtered level", [] { return qw::LogManager::getInstance().writeLog(qw::ALL, "%d%%", 5); },
+       "%d%%"},
+      {"level-less",
+       [] { return qw::LogManager::getInstance().writeLog("Error starting %s!", "x"); },
+       "Error starting %s!"},
+  };
+  EXPECT_FALSE(log.isStarted());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    const int result = c.write();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(err, stderrNotice(c.fmt));
+  }
+  EXPECT_FALSE(std::filesystem::exists(qw::LOGFILE_NAME));
+
+  // After a shut-down messages go to standard error again.
+  ASSERT_EQ(log.startUp(), 0);
+  log.shutDown();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(log.writeLog(qw::INFO, "late"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrNotice("late"));
+  EXPECT_FALSE(qwtest::logHas("late"));
+}
+
+TEST_F(LogManagerTest, StartUpTwiceAndShutDownTwice) {
+  EXPECT_EQ(qw::LOGFILE_NAME, "quillwing.log");
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_EQ(log.startUp(), 0);
+  EXPECT_TRUE(log.isStarted());
+  log.shutDown();
+  testing::internal::CaptureStderr();
+  log.shutDown();  // silent
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::vector<std::string> expected = {"LogManager is started up.",
+                                             "LogManager is already started.",
+                                             "LogManager is shutting down."};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+TEST_F(LogManagerTest, StartUpTruncatesTheFile) {
+  dir.writeFile(qw::LOGFILE_NAME, "stale line from an older run\n");
+  ASSERT_EQ(log.startUp(), 0);
+  log.writeLog(qw::INFO, "first run");
+  log.shutDown();
+  EXPECT_FALSE(qwtest::logHas("stale line from an older run"));
+  EXPECT_TRUE(qwtest::logHas("first run"));
+
+  ASSERT_EQ(log.startUp(), 0);
+  log.writeLog(qw::INFO, "second run");
+  log.shutDown();
+  const std::vector<std::string> expected = {"LogManager is started up.", "second run",
+                                             "LogManager is shutting down."};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+TEST_F(LogManagerTest, FailsToStartWhenTheFileCannotBeOpened) {
+  std::filesystem::create_directory(qw::LOGFILE_NAME);  // a directory cannot be opened "w+"
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(log.startUp(), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");  // no message
+  EXPECT_FALSE(log.isStarted());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(log.writeLog(qw::INFO, "GameManager is started up."), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrNotice("GameManager is started up."));
+}
+
+TEST_F(LogManagerTest, FlushSettingDecidesWhenLinesReachTheFile) {
+  ASSERT_EQ(log.startUp(), 0);
+  log.writeLog(qw::INFO, "buffered");
+  EXPECT_EQ(qwtest::readLogFile(), "");  // still in the runtime's buffer
+
+  log.setFlush(true);
+  log.writeLog(qw::INFO, "flushed");
+  const std::vector<std::string> expected = {"LogManager is started up.", "buffered", "flushed"};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+
+  log.setFlush(false);
+  log.writeLog(qw::INFO, "buffered again");
+  EXPECT_FALSE(qwtest::logHas("buffered again"));
+  log.shutDown();
+  EXPECT_TRUE(qwtest::logHas("buffered again"));
+}
+
+TEST_F(LogManagerTest, SettingsPersistAcrossRestart) {
+  log.setLogLevel(qw::WARNING);
+  log.setFlush(true);
+  ASSERT_EQ(log.startUp(), 0);  // its INFO line is filtered out
+  log.writeLog(qw::INFO, "info");
+  log.writeLog(qw::WARNING, "warning");
+  EXPECT_EQ(qwtest::logMessages(), std::vector<std::string>{"warning"});  // flushed at once
+  log.shutDown();
+  EXPECT_EQ(log.getLogLevel(), qw::WARNING);
+  ASSERT_EQ(log.startUp(), 0);
+  log.writeLog(qw::ERROR, "error");
+  EXPECT_EQ(qwtest::logMessages(), std::vector<std::string>{"error"});
+  log.shutDown();
+}
+
+}  // namespace

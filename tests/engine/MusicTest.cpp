@@ -1,0 +1,278 @@
+// Tests of Music: looping and playing once (captured from the audio output of
+// a child process) for WAV and MP3, the game's track, cut and bad files, and a
+// program that ends with sound and music still held by the resource manager.
+
+#include <gtest/gtest.h>
+
+#include <SFML/Audio/Music.hpp>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AudioCapture.h"
+#include "LogManager.h"
+#include "Music.h"
+#include "ResourceManager.h"
+#include "Sound.h"
+#include "TestSupport.h"
+
+namespace {
+
+// A sine at half of full scale, played through the centre of a stereo
+// mix, measures about 0.2; silence (dithered) about 1e-5.
+const double HEARD_RMS = 0.1;
+const double SILENT_RMS = 0.002;
+const float ONSET_LEVEL = 0.05f;
+
+void sleepFor(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string describe(const qwtest::AudioCapture& c) {
+  return "exit " + std::to_string(c.exit_status) + ", " + std::to_string(c.seconds()) +
+         " s captured, error '" + c.error + "', child stderr:\n" + c.child_stderr;
+}
+
+bool capturedCleanly(const qwtest::AudioCapture& c) {
+  return c.exited && c.exit_status == 0 && c.error.empty();
+}
+
+// The committed 0.3 s MP3 tone cut after six whole frames (the first is the
+// encoder's header frame): about 0.13 s of it remains.
+std::string cutMp3() {
+  const std::string mp3 = qwtest::readFileBytes(qwtest::audioFixture("tone.mp3"));
+  const std::vector<std::size_t> frames = qwtest::mp3FrameBounds(mp3);
+  if (frames.size() < 8)
+    return "";
+  return mp3.substr(0, frames[6] + (frames[7] - frames[6]) / 2);
+}
+
+TEST(MusicTest, PlayLoopsWavAndMp3OnlyWhenAsked) {
+  enum Play { NOT_PLAYED, ONCE, LOOPED };
+  struct Case {
+    const char* name;
+    std::string file;
+    Play play;
+  };
+  const Case cases[] = {
+      {"wav looped", "tone.wav", LOOPED},
+      {"wav once", "tone.wav", ONCE},
+      {"mp3 looped", qwtest::audioFixture("tone.mp3"), LOOPED},
+      {"mp3 once", qwtest::audioFixture("tone.mp3"), ONCE},
+      {"mp3 loaded, never played", qwtest::audioFixture("tone.mp3"), NOT_PLAYED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir work(false);
+    qwtest::writeToneWav("tone.wav", 0.3);
+    const qwtest::AudioCapture capture = qwtest::captureAudio([&c] {
+      qw::Music music;
+      if (music.loadMusic(c.file) != 0)
+        return 2;
+      if (c.play != NOT_PLAYED)
+        music.play(c.play == LOOPED);
+      sleepFor(1.2);
+      music.stop();
+      return 0;
+    });
+    ASSERT_TRUE(capturedCleanly(capture)) << describe(capture);
+    ASSERT_GT(capture.seconds(), 1.0) << describe(capture);
+    const double start = capture.onset(ONSET_LEVEL);
+    if (c.play == NOT_PLAYED) {
+      const double level = capture.rms(0.0, capture.seconds());
+      RecordProperty(std::string(c.name) + ": rms", std::to_string(level));
+      EXPECT_LT(start, 0.0);
+      EXPECT_LT(level, SILENT_RMS);
+      continue;
+    }
+    ASSERT_GE(start, 0.0) << "nothing heard; " << describe(capture);
+    ASSERT_GT(capture.seconds(), start + 0.9) << describe(capture);
+    const double during = capture.rms(start, start + 0.25);
+    EXPECT_GT(during, HEARD_RMS);
+    // Past the end of the 0.3 s file: the second and third pass, or silence.
+    const double after = capture.rms(start + 0.4, start + 0.9);
+    RecordProperty(std::string(c.name) + ": rms during", std::to_string(during));
+    RecordProperty(std::string(c.name) + ": rms after", std::to_string(after));
+    if (c.play == LOOPED) {
+      EXPECT_GT(after, HEARD_RMS);
+    } else {
+      EXPECT_LT(after, SILENT_RMS);
+    }
+  }
+}
+
+TEST(MusicTest, Mp3CutAfterSomeFramesPlaysOnlyWhatItHas) {
+  qwtest::ScopedWorkDir work(false);
+  const std::string cut = cutMp3();
+  ASSERT_FALSE(cut.empty());
+  work.writeFile("cut.mp3", cut);
+  const qwtest::AudioCapture capture = qwtest::captureAudio([] {
+    qw::Music music;
+    if (music.loadMusic("cut.mp3") != 0)
+      return 2;
+    music.play(false);
+    sleepFor(0.7);
+    return 0;
+  });
+  ASSERT_TRUE(capturedCleanly(capture)) << describe(capture);
+  const double start = capture.onset(ONSET_LEVEL);
+  ASSERT_GE(start, 0.0) << "nothing heard; " << describe(capture);
+  ASSERT_GT(capture.seconds(), start + 0.4) << describe(capture);
+  const double during = capture.rms(start, start + 0.08);
+  const double after = capture.rms(start + 0.15, start + 0.4);
+  RecordProperty("rms during", std::to_string(during));
+  RecordProperty("rms after", std::to_string(after));
+  EXPECT_GT(during, HEARD_RMS);
+  // The whole file would still sound until start + 0.27 s.
+  EXPECT_LT(after, SILENT_RMS);
+}
+
+TEST(MusicTest, GameTrackOpensAndPlays) {
+  const std::string track = qwtest::dataPath() + "/musics/DivaviRizovo.mp3";
+  if (qwtest::readFileBytes(track).empty())
+    GTEST_SKIP() << track << " not present";
+  qwtest::ScopedWorkDir work(false);
+  const qwtest::AudioCapture capture = qwtest::captureAudio([&track] {
+    qw::Music music;
+    if (music.loadMusic(track) != 0)
+      return 2;
+    if (music.getMusic()->getDuration().asSeconds() < 10.0f)
+      return 3;
+    music.play(true);
+    sleepFor(1.0);
+    return music.isPlaying() ? 0 : 4;
+  });
+  ASSERT_TRUE(capturedCleanly(capture)) << describe(capture);
+  const double start = capture.onset(0.01f);
+  ASSERT_GE(start, 0.0) << "nothing heard; " << describe(capture);
+  const double level = capture.rms(start, start + 0.5);
+  RecordProperty("rms_game_track", std::to_string(level));
+  EXPECT_GT(level, 0.01);
+}
+
+TEST(MusicTest, IsPlayingFollowsPlayPauseStopAndTheEndOfTheFile) {
+  qwtest::ScopedWorkDir work(false);
+  qwtest::useSilentAudio();
+  qwtest::writeToneWav("tone.wav", 0.3);
+  qw::Music music;
+  ASSERT_EQ(music.loadMusic("tone.wav"), 0);
+  EXPECT_FALSE(music.isPlaying());
+  music.play(false);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_FALSE(music.getMusic()->getLoop());
+  music.pause();
+  EXPECT_FALSE(music.isPlaying());
+  EXPECT_EQ(music.getMusic()->getStatus(), sf::SoundSource::Paused);
+  music.play(true);
+  EXPECT_TRUE(music.getMusic()->getLoop());
+  music.stop();
+  EXPECT_FALSE(music.isPlaying());
+
+  // Played once, a 0.3 s file has ended after 0.8 s; looped, it still plays.
+  music.play(false);
+  sleepFor(0.8);
+  EXPECT_FALSE(music.isPlaying());
+  music.play(true);
+  sleepFor(0.8);
+  EXPECT_TRUE(music.isPlaying());
+}
+
+TEST(MusicTest, BadFileFailsWithAWarning) {
+  qwtest::ScopedWorkDir work(false);
+  qwtest::useSilentAudio();
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  qw::LogManager::getInstance().setFlush(true);
+  for (const qwtest::BadAudioFile& f : qwtest::badAudioFiles()) {
+    SCOPED_TRACE(f.name);
+    if (f.create)
+      work.writeFile(f.name, f.bytes);
+    qw::Music music;
+    EXPECT_EQ(music.loadMusic(f.name), -1);
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(qwtest::logCount("qw::Music::loadMusic() - Could not associate music buffer with "
+                               "file '" +
+                               f.name + "'."),
+              1);
+  }
+}
+
+TEST(MusicTest, ResourceManagerLogsTheWarningThenItsErrorForABadFile) {
+  qwtest::ScopedWorkDir work(false);
+  qwtest::useSilentAudio();
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  qw::LogManager::getInstance().setFlush(true);
+  qw::ResourceManager& rm = qw::ResourceManager::getInstance();
+  for (const qwtest::BadAudioFile& f : qwtest::badAudioFiles()) {
+    SCOPED_TRACE(f.name);
+    if (f.create)
+      work.writeFile(f.name, f.bytes);
+    const std::string label = "label-" + f.name;
+    ASSERT_EQ(rm.loadMusic(f.name, label), -1);
+    const std::vector<std::string> expected = {
+        "qw::ResourceManager::loadMusic() - Loading music with label '" + label + "' from file '" +
+            f.name + "'.",
+        "qw::Music::loadMusic() - Could not associate music buffer with file '" + f.name + "'.",
+        "qw::ResourceManager::loadMusic() - Unable to load Music '" + label + "' from file.",
+    };
+    const std::vector<std::string> log = qwtest::logMessages();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), expected);
+    EXPECT_EQ(rm.getMusic(label), nullptr);
+  }
+}
+
+// The resource manager keeps sounds and music until its own destruction at
+// exit, after the end of main, while the music may still be streaming.
+TEST(MusicTest, ProgramEndsWithStatusZeroWithAudioHeldByTheResourceManager) {
+  const std::string track = qwtest::dataPath() + "/musics/DivaviRizovo.mp3";
+  const bool have_track = !qwtest::readFileBytes(track).empty();
+  struct Case {
+    const char* name;
+    bool shut_down;
+  };
+  const Case cases[] = {{"managers shut down first", true}, {"nothing shut down", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir work(false);
+    qwtest::writeToneWav("effect.wav", 0.2);
+    const qwtest::AudioCapture capture = qwtest::captureAudio([&] {
+      qw::LogManager& log = qw::LogManager::getInstance();
+      qw::ResourceManager& rm = qw::ResourceManager::getInstance();
+      if (log.startUp() != 0 || rm.startUp() != 0)
+        return 2;
+      if (rm.loadSound("effect.wav", "Effect") != 0 ||
+          rm.loadMusic(qwtest::audioFixture("tone.mp3"), "Tone") != 0 ||
+          (have_track && rm.loadMusic(track, "Track") != 0)) {
+        return 3;
+      }
+      rm.getSound("Effect")->play(false);
+      rm.getMusic("Tone")->play(true);
+      if (have_track)
+        rm.getMusic("Track")->play(true);
+      sleepFor(0.5);
+      if (c.shut_down) {
+        rm.shutDown();
+        log.shutDown();
+      }
+      return 0;
+    });
+    EXPECT_TRUE(capture.exited) << describe(capture);
+    EXPECT_EQ(capture.exit_status, 0) << describe(capture);
+    EXPECT_EQ(capture.child_stderr.find("Sanitizer"), std::string::npos) << capture.child_stderr;
+    EXPECT_EQ(capture.child_stderr.find("runtime error"), std::string::npos)
+        << capture.child_stderr;
+    // An audio device still open when the audio library is torn down means
+    // voices and streams outlived the program; their threads then race with
+    // the teardown, which aborts the process in a few runs out of a hundred.
+    EXPECT_EQ(capture.child_stderr.find("device not closed"), std::string::npos)
+        << capture.child_stderr;
+    // The device closed at exit and completed its file: what played is in it.
+    ASSERT_TRUE(capture.error.empty()) << describe(capture);
+    const double start = capture.onset(ONSET_LEVEL);
+    ASSERT_GE(start, 0.0) << describe(capture);
+    EXPECT_GT(capture.rms(start, start + 0.3), HEARD_RMS);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Plays Tarrowen in a real window as a person would, with xdotool.
+
+Starts the game from a copy of its data, presses P, clicks where insects leave
+the spawners until the pin board overflows, watches the game-over picture and
+the menu come back, plays a second game, quits with Q, and checks the log lines
+of each stage, the exit status, the screen and the captured sound.
+
+Run by ctest inside a virtual X server of its own:
+    xvfb-run -a -s "-screen 0 1280x1024x24" python3 tests/game/play_test.py \
+        build/game/tarrowen . [--screenshot docs/screenshot.png]
+"""
+
+import argparse
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+CELL_W, CELL_H = 8, 16
+SPAWNERS = [(50, 20), (30, 32), (70, 32)]  # cells
+
+# Screen regions in cells (left, top, width, height).
+TITLE_REGION = (24, 12, 80, 24)
+FIELD_REGION = (2, 8, 100, 33)
+
+YELLOW = (255, 255, 0)
+RED = (255, 0, 0)
+
+
+class PlayError(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise PlayError(message)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+class Game:
+    """The running game: its process, its window and its log."""
+
+    def __init__(self, binary, workdir, env):
+        self.workdir = workdir
+        self.log_path = os.path.join(workdir, "quillwing.log")
+        self.process = subprocess.Popen([binary], cwd=workdir, env=env)
+        self.window = self._find_window()
+
+    def _find_window(self):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            check(self.process.poll() is None,
+                  f"the game ended before its window showed (status {self.process.returncode})")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillwing$"],
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                window = found[0]
+                xdotool("windowfocus", "--sync", window)
+                return window
+            time.sleep(0.1)
+        raise PlayError("no window titled Quillwing appeared")
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def count(self, text):
+        return self.log().count(text)
+
+    def wait_for(self, text, at_least=1, timeout=20.0, while_doing=None):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.count(text) >= at_least:
+                return
+            check(self.process.poll() is None, f"the game ended while waiting for {text!r}")
+            if while_doing:
+                while_doing()
+            else:
+                time.sleep(0.05)
+        raise PlayError(f"log line {text!r} (x{at_least}) did not appear within {timeout} s")
+
+    def key(self, name):
+        xdotool("windowfocus", "--sync", self.window)
+        xdotool("key", "--delay", "60", name)
+
+    def click_spawners(self, rounds=1):
+        """One burst of clicks at the spawners, where new insects are still close."""
+        args = []
+        for _ in range(rounds):
+            for (x, y) in SPAWNERS:
+                for dx in (0, 1):
+                    args += ["mousemove", "--window", self.window,
+                             (x + dx) * CELL_W + 4, y * CELL_H + 8, "click", "1", "sleep", "0.02"]
+        xdotool(*args)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", self.window, path], check=True)
+        return Screenshot(path)
+
+
+class Screenshot:
+    def __init__(self, path):
+        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+        magic, width, height, maxval, pixels = ppm.split(maxsplit=4)
+        check(magic == b"P6" and int(maxval) == 255, f"unexpected image format in {path}")
+        self.width, self.height, self.pixels = int(width), int(height), pixels
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def count(self, color, region=None):
+        left, top, w, h = region or (0, 0, self.width // CELL_W, self.height // CELL_H)
+        n = 0
+        for y in range(top * CELL_H, min((top + h) * CELL_H, self.height)):
+            for x in range(left * CELL_W, min((left + w) * CELL_W, self.width)):
+                if color is None:
+                    n += self.pixel(x, y) != (0, 0, 0)
+                else:
+                    n += self.pixel(x, y) == color
+        return n
+
+
+def wav_rms(path):
+    """RMS of a WAV file in full scale units (16-bit PCM or 32-bit float)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"RIFF" and data[8:12] == b"WAVE", "the sound capture is not a WAV file")
+    pos, fmt, samples = 12, None, b""
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        body = data[pos + 8:pos + 8 + size] if tag != b"data" else data[pos + 8:]
+        if tag == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+            if fmt[0] == 0xFFFE:  # extensible: the sub-format's first two bytes
+                fmt = (struct.unpack("<H", body[24:26])[0],) + fmt[1:]
+        elif tag == b"data":
+            samples = body
+            break
+        pos += 8 + size + (size & 1)
+    check(fmt is not None and samples, "the sound capture holds no samples")
+    tag, bits = fmt[0], fmt[5]
+    if tag == 3 and bits == 32:
+        values = struct.unpack(f"<{len(samples) // 4}f", samples[:len(samples) // 4 * 4])
+    elif tag == 1 and bits == 16:
+        values = [v / 32768 for v in struct.unpack(f"<{len(samples) // 2}h",
+                                                    samples[:len(samples) // 2 * 2])]
+    elif tag == 1 and bits == 8:
+        values = [(v - 128) / 128 for v in samples]
+    else:
+        raise PlayError(f"unexpected capture format {tag}/{bits} bits")
+    return math.sqrt(sum(v * v for v in values) / max(1, len(values))), len(values)
+
+
+def play_until_game_over(game, pinned_before, screenshot=None):
+    """Clicks at the spawners until the board overflows; on the way, saves a
+    screenshot once a few insects hang on the board."""
+    overflow = "PinBoard::eventHandler(): The Pin Board overflowed! Transitioning to Game Over."
+    overflows_before = game.count(overflow)
+    pin_line = "was pinned. Placing it at Pin Board slot"
+
+    def click_and_look():
+        game.click_spawners()
+        if screenshot and not os.path.exists(screenshot) and \
+                game.count(pin_line) - pinned_before >= 4 and game.count(overflow) == overflows_before:
+            game.screenshot(screenshot)
+
+    game.wait_for(overflow, at_least=overflows_before + 1, timeout=150, while_doing=click_and_look)
+    pinned = game.count("was pinned. Placing it at Pin Board slot") - pinned_before
+    check(pinned >= 8, f"only {pinned} pins before the board overflowed")
+    return pinned
+
+
+def run(args):
+    root = os.path.abspath(args.root)
+    workdir = tempfile.mkdtemp(prefix="tarrowen-play-")
+    shutil.copytree(os.path.join(root, "tarrowen"), os.path.join(workdir, "tarrowen"))
+    shutil.copy(os.path.join(root, "qw-font.ttf"), workdir)
+    capture = os.path.join(workdir, "capture.wav")
+    with open(os.path.join(workdir, "alsoft.conf"), "w") as f:
+        f.write(f"[general]\ndrivers=wave\n[wave]\nfile={capture}\n")
+    env = dict(os.environ, ALSOFT_CONF=os.path.join(workdir, "alsoft.conf"))
+
+    game = Game(os.path.abspath(args.binary), workdir, env)
+    try:
+        game.wait_for("GameManager is started up.")
+        check("Could not open sprite file" not in game.log(), "a sprite file failed to load")
+        check("Unable to load" not in game.log(), "a sound or the music failed to load")
+        time.sleep(0.5)
+
+        menu = game.screenshot(os.path.join(workdir, "1-menu.png"))
+        check(menu.count(None) > 10000, "the menu screen is blank")
+        check(menu.count(YELLOW, TITLE_REGION) > 5000, "the menu does not show the title")
+
+        # First game.
+        game.key("p")
+        game.wait_for("Spawner initial insect velocity was", timeout=10)
+        game.click_spawners()
+        playing = game.screenshot(os.path.join(workdir, "2-playing.png"))
+        check(playing.count(None) > 10000, "the game screen is blank")
+        check(playing.count(YELLOW, TITLE_REGION) < menu.count(YELLOW, TITLE_REGION) // 2,
+              "the title is still shown during the game")
+        midgame = os.path.join(workdir, "2-midgame.png")
+        pinned = play_until_game_over(game, 0, midgame)
+        if args.screenshot and os.path.exists(midgame):
+            shutil.copy(midgame, args.screenshot)
+
+        over = game.screenshot(os.path.join(workdir, "3-game-over.png"))
+        check(over.count(RED, FIELD_REGION) > 300, "the game-over picture is not shown")
+        game.wait_for("is on the Pin Board. Delaying deletion.", at_least=8, timeout=5)
+        # The picture runs one pass of its animation (a few seconds), then the menu returns.
+        deadline = time.monotonic() + 15
+        while True:
+            back = game.screenshot(os.path.join(workdir, "4-menu-again.png"))
+            if back.count(YELLOW, TITLE_REGION) > 5000:
+                break
+            check(time.monotonic() < deadline, "the menu did not come back after the game over")
+            time.sleep(0.5)
+
+        # Second game.
+        spawned = game.count("Spawner initial insect velocity was")
+        game.key("p")
+        game.wait_for("Spawner initial insect velocity was", at_least=spawned + 1, timeout=10)
+        pins_before = game.count("was pinned. Placing it at Pin Board slot")
+        game.wait_for("was pinned. Placing it at Pin Board slot", at_least=pins_before + 1,
+                      timeout=60, while_doing=game.click_spawners)
+
+        game.key("q")
+        status = game.process.wait(timeout=30)
+        check(status == 0, f"the game ended with status {status}")
+        log = game.log()
+        check("GameManager is shutting down." in log, "no shut-down line in the log")
+        check(log.rstrip().endswith("LogManager is shutting down."), "the log does not end cleanly")
+
+        rms, count = wav_rms(capture)
+        check(count > 0 and rms > 0.005, f"the captured sound is silent (RMS {rms:.5f})")
+        print(f"play test: {pinned} pins in the first game, sound RMS {rms:.4f} "
+              f"over {count} samples, screenshots in {workdir}")
+    except BaseException:
+        if game.process.poll() is None:
+            game.process.kill()
+        print(f"play test failed; the log and screenshots are in {workdir}", file=sys.stderr)
+        try:
+            print(game.log()[-3000:], file=sys.stderr)
+        except OSError:
+            pass
+        raise
+    shutil.rmtree(workdir, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary")
+    parser.add_argument("root")
+    parser.add_argument("--screenshot", help="save a screenshot of the game in progress here")
+    args = parser.parse_args()
+    try:
+        run(args)
+    except PlayError as error:
+        print(f"play test: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

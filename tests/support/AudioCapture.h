@@ -1,0 +1,77 @@
+#pragma once
+
+// Capture of what the audio module plays: a child process whose OpenAL output
+// goes to a WAV file (OpenAL Soft's "wave" backend), read back by the parent.
+// The wave backend writes in real time and completes the file when the device
+// closes, at the end of the child process.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qwtest {
+
+struct AudioCapture {
+  // How the child ended: exited normally with exit_status, or by a signal.
+  bool exited = false;
+  int exit_status = -1;
+  // Everything the child wrote to standard error (audio library messages,
+  // sanitizer reports).
+  std::string child_stderr;
+  // Why no capture could be read; empty when `samples` holds the output.
+  std::string error;
+
+  unsigned int sample_rate = 0;
+  unsigned int channel_count = 0;
+  // The output mixed down to one channel, -1 .. 1.
+  std::vector<float> samples;
+
+  double seconds() const;
+  // Root mean square of the samples in [from_s, to_s), clipped to the
+  // capture; 0 for an empty range.
+  double rms(double from_s, double to_s) const;
+  // Time of the first sample whose magnitude exceeds `threshold`, -1 if none.
+  double onset(float threshold) const;
+};
+
+// Forks a child that points OpenAL at a WAV file in a fresh temporary
+// directory, runs `body` and ends with std::exit(body's result), so that
+// static objects are destroyed and the device is closed as at the end of a
+// program. The parent waits (killing the child after `timeout_s`) and reads
+// the file. The calling process must not have used audio before: the child
+// inherits no audio device, and the configuration is read at first use.
+AudioCapture captureAudio(const std::function<int()>& body, double timeout_s = 30.0);
+
+// Points OpenAL of this process at its silent "null" device, through a
+// configuration file written into the current working directory. Call before
+// any audio use; keeps tests that play without capturing free of a sound card.
+void useSilentAudio();
+
+// Path of a committed audio fixture in tests/data.
+std::string audioFixture(const std::string& name);
+
+// Writes a 16-bit mono PCM WAV file: `seconds` of a sine of `frequency` Hz at
+// `amplitude` (0 .. 1 of full scale).
+void writeToneWav(const std::string& path, double seconds, unsigned int sample_rate = 44100,
+                  double frequency = 440.0, double amplitude = 0.5);
+
+// Files no sound or music loader may accept, relative to the working
+// directory: missing, empty, text under audio names, a bare ID3v2 tag and an
+// MP3 cut inside its first frame (both cut from the committed tone.mp3).
+struct BadAudioFile {
+  std::string name;
+  std::string bytes;
+  bool create;  // false: the file must not exist
+};
+std::vector<BadAudioFile> badAudioFiles();
+
+// The whole contents of a file ("" when it cannot be read).
+std::string readFileBytes(const std::string& path);
+
+// Byte offsets of the frames of an MP3 file of MPEG layer III frames (after
+// its ID3v2 tag, if any): the start of every complete frame, then the end of
+// the last one.
+std::vector<std::size_t> mp3FrameBounds(const std::string& bytes);
+
+}  // namespace qwtest

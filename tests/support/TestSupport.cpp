@@ -1,0 +1,67 @@
+#include "TestSupport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace qwtest {
+
+ScopedWorkDir::ScopedWorkDir(bool with_font) {
+  m_old_cwd = fs::current_path().string();
+  std::string templ = (fs::temp_directory_path() / "qwtest-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  m_path = templ;
+  fs::current_path(m_path);
+  if (with_font) fs::create_symlink(fontPath(), fs::path(m_path) / "qw-font.ttf");
+}
+
+ScopedWorkDir::~ScopedWorkDir() {
+  std::error_code ec;
+  fs::current_path(m_old_cwd, ec);
+  fs::remove_all(m_path, ec);
+}
+
+std::string ScopedWorkDir::writeFile(const std::string& name, const std::string& contents) const {
+  fs::path p = fs::path(m_path) / name;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << contents;
+  return p.string();
+}
+
+std::string readLogFile() {
+  std::ifstream in("quillwing.log", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> logMessages() {
+  std::vector<std::string> messages;
+  std::istringstream in(readLogFile());
+  std::string line;
+  const std::string::size_type prefix = std::string("[00:00:00] ").size() + 10;
+  while (std::getline(in, line)) {
+    messages.push_back(line.size() >= prefix && line[0] == '[' ? line.substr(prefix) : line);
+  }
+  return messages;
+}
+
+bool logHas(const std::string& message) { return logCount(message) > 0; }
+
+int logCount(const std::string& message) {
+  const auto messages = logMessages();
+  return static_cast<int>(std::count(messages.begin(), messages.end(), message));
+}
+
+std::string fontPath() { return QW_TEST_FONT; }
+std::string dataPath() { return QW_TEST_DATA; }
+
+}  // namespace qwtest

@@ -1,0 +1,44 @@
+#pragma once
+
+// Shared helpers for the tests: a fresh temporary working directory (with the
+// font linked in, so the display can start) and reading the log back.
+
+#include <string>
+#include <vector>
+
+namespace qwtest {
+
+// Makes a fresh directory under the system's temporary directory and makes it
+// the working directory; restores the old one and removes it on destruction.
+class ScopedWorkDir {
+ public:
+  explicit ScopedWorkDir(bool with_font = true);
+  ~ScopedWorkDir();
+
+  ScopedWorkDir(const ScopedWorkDir&) = delete;
+  ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
+
+  const std::string& path() const { return m_path; }
+  // Writes `contents` to a file relative to the directory (parents created).
+  std::string writeFile(const std::string& name, const std::string& contents) const;
+
+ private:
+  std::string m_path;
+  std::string m_old_cwd;
+};
+
+// The whole log file of the working directory, and its lines without the
+// "[HH:MM:SS] %8s: " prefix (the prefix is checked by the log tests).
+std::string readLogFile();
+std::vector<std::string> logMessages();
+// Whether some line of the log (without prefix) equals `message`.
+bool logHas(const std::string& message);
+// How many lines of the log (without prefix) equal `message`.
+int logCount(const std::string& message);
+
+// Path of the font the build put beside the sources.
+std::string fontPath();
+// Path of the repository's game data folder ("tarrowen").
+std::string dataPath();
+
+}  // namespace qwtest
