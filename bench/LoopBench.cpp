@@ -2,7 +2,7 @@
 // objects, runs 300 steps with runStep (feeding each result back as the next
 // adjustment) and prints mean, median and 99th percentile step length in ms.
 // Needs a display and the font in the working directory; from the repository
-// root: xvfb-run -a build/bench/LoopBench [steps]
+// root: xvfb-run -a build/bench/loop_bench [steps]
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode and runs them (under a virtual X
+# server when no display is set): the loop's step lengths, one world update
+# with 10 to 1000 moving objects, and full-screen drawing against an empty
+# frame and against drawing each cell literally. Run from the repository
+# root: tools/run-bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=OFF
+cmake --build build-bench -j"$(nproc)" --target loop_bench world_bench draw_bench
+
+echo "== loop: 300 steps of light work =="
+build-bench/bench/loop_bench 300
+echo "== world update =="
+build-bench/bench/world_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== drawing =="
+build-bench/bench/draw_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
