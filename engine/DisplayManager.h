@@ -20,7 +20,8 @@ const std::string WINDOW_TITLE_DEFAULT = "Quillwing";
 const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 
 // One character drawn in a frame: its position in cells, its glyph colour
-// and the background colour its cell rectangle is filled with.
+// (WHITE for an invalid one) and the background colour its cell rectangle is
+// filled with.
 struct Cell {
   Vector position;
   char ch;
@@ -32,6 +33,11 @@ struct Cell {
 // drawCh() queues a cell for the frame being built; swapBuffers() paints the
 // queue in order (each cell's background rectangle, then its glyph), shows the
 // frame and starts the next one on a cleared background.
+//
+// Painting looks exactly like drawing a rectangle shape and a one-character
+// bold text per cell. Runs of cells whose pixel position is whole (x a
+// multiple of 1/8 cell, y of 1/16) take two draw calls per run; any other
+// cell costs a rectangle and a text draw of its own.
 class DisplayManager : public Manager {
  public:
   static DisplayManager& getInstance();
@@ -56,9 +62,9 @@ class DisplayManager : public Manager {
   // -1 without a window.
   int swapBuffers();
 
-  // Paints the queued cells into the back buffer, in order, and empties the
-  // queue, without showing the frame (swapBuffers() does this first). -1
-  // without a window.
+  // Paints the queued cells into the back buffer, over what it holds, and
+  // empties the queue, without showing the frame (swapBuffers() starts with
+  // this). -1 without a window.
   int renderFrame();
   // A copy of the window's back buffer (1024 x 768 pixels), as painted so far;
   // an empty image without a window. For tests of the renderer.

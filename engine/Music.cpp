@@ -10,7 +10,8 @@
 namespace qw {
 
 Music::Music() {
-  if (isAudioAvailable()) m_p_music.reset(new sf::Music());
+  if (isAudioAvailable())
+    m_p_music.reset(new sf::Music());
 }
 
 Music::~Music() = default;
@@ -25,7 +26,8 @@ std::string Music::getLabel() const {
 
 int Music::loadMusic(std::string filename) {
   registerMp3Reader();
-  const bool opened = m_p_music ? m_p_music->openFromFile(filename) : checkSilentAudioFile(filename);
+  const bool opened =
+      m_p_music ? m_p_music->openFromFile(filename) : checkSilentAudioFile(filename);
   if (!opened) {
     LogManager::getInstance().writeLog(
         WARNING, "qw::Music::loadMusic() - Could not associate music buffer with file '%s'.",
@@ -36,17 +38,20 @@ int Music::loadMusic(std::string filename) {
 }
 
 void Music::play(bool loop) {
-  if (!m_p_music) return;
+  if (!m_p_music)
+    return;
   m_p_music->setLoop(loop);
   m_p_music->play();
 }
 
 void Music::stop() {
-  if (m_p_music) m_p_music->stop();
+  if (m_p_music)
+    m_p_music->stop();
 }
 
 void Music::pause() {
-  if (m_p_music) m_p_music->pause();
+  if (m_p_music)
+    m_p_music->pause();
 }
 
 bool Music::isPlaying() const {

@@ -115,6 +115,29 @@ void logNotLoaded(const std::string& line, const std::string& label) {
 const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
                                    "blue",  "magenta", "cyan",  "white"};
 
+// The place of the first of table[0 .. count - 1] labelled `label`, or -1.
+template <typename T>
+int findLabel(T* const* table, int count, const std::string& label) {
+  for (int i = 0; i < count; i++) {
+    if (table[i]->getLabel() == label) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Destroys table[place] and moves every later entry down one place, so the
+// others keep their load order.
+template <typename T>
+void removeKeepingOrder(T** table, int* p_count, int place) {
+  delete table[place];
+  for (int i = place; i < *p_count - 1; i++) {
+    table[i] = table[i + 1];
+  }
+  (*p_count)--;
+  table[*p_count] = nullptr;
+}
+
 }  // namespace
 
 ResourceManager::ResourceManager() {
@@ -258,11 +281,8 @@ int ResourceManager::loadSprite(std::string filename, std::string label) {
 
 int ResourceManager::unloadSprite(std::string label) {
   LogManager& log = LogManager::getInstance();
-  int place = 0;
-  while (place < m_sprite_count && m_p_sprite[place]->getLabel() != label) {
-    place++;
-  }
-  if (place == m_sprite_count) {
+  const int place = findLabel(m_p_sprite, m_sprite_count, label);
+  if (place < 0) {
     log.writeLog(WARNING,
                  "qw::ResourceManager::unloadSprite() - Could not find loaded Sprite with label "
                  "'%s'.",
@@ -271,20 +291,14 @@ int ResourceManager::unloadSprite(std::string label) {
   }
   log.writeLog(DEBUG, "qw::ResourceManager::unloadSprite() - Unloading sprite with label '%s'.",
                label.c_str());
-  delete m_p_sprite[place];
-  for (int i = place; i < m_sprite_count - 1; i++) {
-    m_p_sprite[i] = m_p_sprite[i + 1];
-  }
-  m_sprite_count--;
-  m_p_sprite[m_sprite_count] = nullptr;
+  removeKeepingOrder(m_p_sprite, &m_sprite_count, place);
   return 0;
 }
 
 Sprite* ResourceManager::getSprite(std::string label) const {
-  for (int i = 0; i < m_sprite_count; i++) {
-    if (m_p_sprite[i]->getLabel() == label) {
-      return m_p_sprite[i];
-    }
+  const int place = findLabel(m_p_sprite, m_sprite_count, label);
+  if (place >= 0) {
+    return m_p_sprite[place];
   }
   LogManager::getInstance().writeLog(
       WARNING, "qw::ResourceManager::getSprite() - Could not find loaded Sprite with label '%s'.",
@@ -316,11 +330,8 @@ int ResourceManager::loadSound(std::string filename, std::string label) {
 
 int ResourceManager::unloadSound(std::string label) {
   LogManager& log = LogManager::getInstance();
-  int place = 0;
-  while (place < m_sound_count && m_p_sound[place]->getLabel() != label) {
-    place++;
-  }
-  if (place == m_sound_count) {
+  const int place = findLabel(m_p_sound, m_sound_count, label);
+  if (place < 0) {
     log.writeLog(
         WARNING,
         "qw::ResourceManager::unloadSound() - Could not find loaded Sound with label '%s'.",
@@ -329,20 +340,14 @@ int ResourceManager::unloadSound(std::string label) {
   }
   log.writeLog(DEBUG, "qw::ResourceManager::unloadSound() - Unloading sound with label '%s'.",
                label.c_str());
-  delete m_p_sound[place];
-  for (int i = place; i < m_sound_count - 1; i++) {
-    m_p_sound[i] = m_p_sound[i + 1];
-  }
-  m_sound_count--;
-  m_p_sound[m_sound_count] = nullptr;
+  removeKeepingOrder(m_p_sound, &m_sound_count, place);
   return 0;
 }
 
 Sound* ResourceManager::getSound(std::string label) {
-  for (int i = 0; i < m_sound_count; i++) {
-    if (m_p_sound[i]->getLabel() == label) {
-      return m_p_sound[i];
-    }
+  const int place = findLabel(m_p_sound, m_sound_count, label);
+  if (place >= 0) {
+    return m_p_sound[place];
   }
   LogManager::getInstance().writeLog(
       WARNING, "qw::ResourceManager::getSound() - Could not find loaded Sound with label '%s'.",
@@ -378,12 +383,7 @@ int ResourceManager::loadMusic(std::string filename, std::string label) {
     return -1;
   }
   if (reusable >= 0) {
-    // Remove the stopped one, keeping the load order of the others.
-    delete m_p_music[reusable];
-    for (int i = reusable; i < m_music_count - 1; i++) {
-      m_p_music[i] = m_p_music[i + 1];
-    }
-    m_music_count--;
+    removeKeepingOrder(m_p_music, &m_music_count, reusable);
   }
   p_music->setLabel(label);
   m_p_music[m_music_count] = p_music.release();
@@ -399,28 +399,25 @@ int ResourceManager::unloadMusic(std::string label) {
                  "Ignoring.");
     return -1;
   }
-  for (int i = 0; i < m_music_count; i++) {
-    if (m_p_music[i]->getLabel() == label) {
-      log.writeLog(DEBUG, "qw::ResourceManager::unloadMusic() - Unloading music with label '%s'.",
-                   label.c_str());
-      m_p_music[i]->setLabel("");
-      return 0;
-    }
+  const int place = findLabel(m_p_music, m_music_count, label);
+  if (place < 0) {
+    log.writeLog(
+        WARNING,
+        "qw::ResourceManager::unloadMusic() - Could not find loaded Music with label '%s'.",
+        label.c_str());
+    return -1;
   }
-  log.writeLog(WARNING,
-               "qw::ResourceManager::unloadMusic() - Could not find loaded Music with label '%s'.",
+  log.writeLog(DEBUG, "qw::ResourceManager::unloadMusic() - Unloading music with label '%s'.",
                label.c_str());
-  return -1;
+  m_p_music[place]->setLabel("");
+  return 0;
 }
 
 Music* ResourceManager::getMusic(std::string label) {
   // An empty label belongs to unloaded music, which no look-up finds.
-  if (!label.empty()) {
-    for (int i = 0; i < m_music_count; i++) {
-      if (m_p_music[i]->getLabel() == label) {
-        return m_p_music[i];
-      }
-    }
+  const int place = label.empty() ? -1 : findLabel(m_p_music, m_music_count, label);
+  if (place >= 0) {
+    return m_p_music[place];
   }
   LogManager::getInstance().writeLog(
       WARNING, "qw::ResourceManager::getMusic() - Could not find loaded Music with label '%s'.",

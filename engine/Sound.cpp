@@ -26,7 +26,8 @@ bool isAudioAvailable() {
   // and a music stream does so from its thread without end: probe once.
   static const bool available = [] {
     ALCdevice* p_device = alcOpenDevice(nullptr);
-    if (p_device == nullptr) return false;
+    if (p_device == nullptr)
+      return false;
     alcCloseDevice(p_device);
     return true;
   }();

@@ -11,12 +11,23 @@ namespace qw {
 
 namespace {
 
-// Inside the world: 0..horizontal x 0..vertical cells, bounds included.
-bool isInsideWorld(Vector p) {
+// The world's size in cells: x runs from 0 to horizontal, y from 0 to
+// vertical, both bounds included.
+Vector worldSize() {
   const DisplayManager& display = DisplayManager::getInstance();
-  const float horizontal = static_cast<float>(display.getHorizontal());
-  const float vertical = static_cast<float>(display.getVertical());
-  return p.getX() >= 0.0f && p.getX() <= horizontal && p.getY() >= 0.0f && p.getY() <= vertical;
+  return Vector(static_cast<float>(display.getHorizontal()),
+                static_cast<float>(display.getVertical()));
+}
+
+bool isInsideWorld(Vector p) {
+  const Vector size = worldSize();
+  return p.getX() >= 0.0f && p.getX() <= size.getX() && p.getY() >= 0.0f && p.getY() <= size.getY();
+}
+
+// Not the negation of isInsideWorld: a not-a-number coordinate is neither.
+bool isOutsideWorld(Vector p) {
+  const Vector size = worldSize();
+  return p.getX() < 0.0f || p.getX() > size.getX() || p.getY() < 0.0f || p.getY() > size.getY();
 }
 
 }  // namespace
@@ -122,7 +133,7 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
       return -1;
   }
 
-  if (!isInsideWorld(where) && isInsideWorld(p_o->getPosition())) {
+  if (isOutsideWorld(where) && isInsideWorld(p_o->getPosition())) {
     const EventOut out;
     p_o->eventHandler(&out);
   }

@@ -5,9 +5,8 @@
 #include "EventSlow.h"
 #include "LogManager.h"
 #include "ObjectList.h"
-#include "ResourceManager.h"
+#include "PlaySound.h"
 #include "Score.h"
-#include "Sound.h"
 #include "WorldManager.h"
 
 Bee::Bee() {
@@ -21,9 +20,7 @@ int Bee::eventHandler(const qw::Event* p_e) {
   if (type == qw::MOUSE_EVENT) {
     if (!isPressedOn(p_e))
       return 0;
-    qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound("PinBug");
-    if (p_sound != nullptr)
-      p_sound->play(false);
+    playSound("PinBug");
     EventSlow slow;
     world.onEvent(&slow);
     qw::LogManager::getInstance().writeLog(qw::DEBUG, "Sent a SlowEvent");

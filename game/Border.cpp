@@ -1,15 +1,13 @@
 #include "Border.h"
 
-#include "DisplayManager.h"
+#include "DisplayCentre.h"
 
 Border::Border() {
   setType("Border");
   setSprite("Border");
   setAltitude(2);
   setCollisionResponse(qw::IGNORE);
-  const qw::DisplayManager& display = qw::DisplayManager::getInstance();
-  setPosition(qw::Vector(static_cast<float>(display.getHorizontal()) * 0.5f,
-                         static_cast<float>(display.getVertical()) * 0.5f));
+  setPosition(displayCentre());
 }
 
 int Border::eventHandler(const qw::Event* /*p_e*/) {

@@ -1,18 +1,15 @@
 #include "Cursor.h"
 
-#include "DisplayManager.h"
+#include "DisplayCentre.h"
 #include "EventMouse.h"
-#include "ResourceManager.h"
-#include "Sound.h"
+#include "PlaySound.h"
 
 Cursor::Cursor() {
   setType("Cursor");
   setSprite("NeutralCursor");
   setAltitude(qw::MAX_ALTITUDE);
   setCollisionResponse(qw::IGNORE);
-  const qw::DisplayManager& display = qw::DisplayManager::getInstance();
-  setPosition(qw::Vector(static_cast<float>(display.getHorizontal()) * 0.5f,
-                         static_cast<float>(display.getVertical()) * 0.5f));
+  setPosition(displayCentre());
 }
 
 int Cursor::eventHandler(const qw::Event* p_e) {
@@ -27,9 +24,7 @@ int Cursor::eventHandler(const qw::Event* p_e) {
   if (p_mouse->getMouseButton() != qw::Mouse::LEFT)
     return 0;
   if (p_mouse->getMouseAction() == qw::BUTTON_PRESSED) {
-    qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound("ClickPin");
-    if (p_sound != nullptr)
-      p_sound->play(false);
+    playSound("ClickPin");
     setSprite("ClickedCursor");
     return 1;
   }

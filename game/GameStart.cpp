@@ -1,25 +1,23 @@
 #include "GameStart.h"
 
 #include "Cursor.h"
-#include "DisplayManager.h"
+#include "DisplayCentre.h"
 #include "EventKeyboard.h"
 #include "GameManager.h"
 #include "Music.h"
 #include "PinBoard.h"
+#include "PlaySound.h"
 #include "ResourceManager.h"
 #include "Score.h"
 #include "Sequence.h"
 #include "Slower.h"
-#include "Sound.h"
 #include "Spawner.h"
 
 GameStart::GameStart() {
   setType("GameStart");
   setSprite("GameStart");
   setCollisionResponse(qw::IGNORE);
-  const qw::DisplayManager& display = qw::DisplayManager::getInstance();
-  setPosition(qw::Vector(static_cast<float>(display.getHorizontal()) * 0.5f,
-                         static_cast<float>(display.getVertical()) * 0.5f));
+  setPosition(displayCentre());
   qw::Music* p_music = qw::ResourceManager::getInstance().getMusic("StartMusic");
   if (p_music != nullptr)
     p_music->play(true);
@@ -49,9 +47,7 @@ int GameStart::draw() {
 }
 
 void GameStart::startGame() {
-  qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound("GameStart");
-  if (p_sound != nullptr)
-    p_sound->play(false);
+  playSound("GameStart");
 
   new Cursor;
   new PinBoard;

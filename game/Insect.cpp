@@ -3,14 +3,14 @@
 #include <cctype>
 
 #include "Box.h"
-#include "DisplayManager.h"
+#include "DisplayCentre.h"
 #include "EventMouse.h"
 #include "EventOut.h"
 #include "EventPin.h"
 #include "EventSlow.h"
 #include "EventUnslow.h"
+#include "PlaySound.h"
 #include "ResourceManager.h"
-#include "Sound.h"
 #include "Sprite.h"
 #include "WorldManager.h"
 #include "utility.h"
@@ -18,9 +18,7 @@
 Insect::Insect() {
   setType("Insect");
   setCollisionResponse(qw::OVERLAP);
-  const qw::DisplayManager& display = qw::DisplayManager::getInstance();
-  setPosition(qw::Vector(static_cast<float>(display.getHorizontal()) * 0.5f,
-                         static_cast<float>(display.getVertical()) * 0.5f));
+  setPosition(displayCentre());
 }
 
 void Insect::setPinned(bool pinned) {
@@ -97,14 +95,15 @@ int Insect::eventHandler(const qw::Event* p_e) {
     if (!m_pinnable || !isPressedOn(p_e))
       return 0;
     m_pinned = true;
-    qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound("PinBug");
-    if (p_sound != nullptr)
-      p_sound->play(false);
+    playSound("PinBug");
     EventPin pin(this);
     qw::WorldManager::getInstance().onEvent(&pin);
     return 1;
   }
   if (type == qw::OUT_EVENT) {
+    // It stays in the world until the next update; pinned before then, it
+    // would be deleted while on the board.
+    m_pinnable = false;
     qw::WorldManager::getInstance().markForDelete(this);
     return 1;
   }

@@ -28,8 +28,9 @@ class Insect : public qw::Object {
   // that cannot be loaded.
   void useColorSprite();
 
-  // Pin on a press that touches the insect; leave on "qw::out"; halve the
-  // speed on "slow" and double it on "unslow".
+  // Pin on a press that touches the insect; leave on "qw::out" (no longer
+  // pinnable from then on); halve the speed on "slow" and double it on
+  // "unslow".
   int eventHandler(const qw::Event* p_e) override;
 
  protected:

@@ -8,25 +8,8 @@
 #include "GameOver.h"
 #include "Insect.h"
 #include "LogManager.h"
-#include "ResourceManager.h"
-#include "Sound.h"
+#include "PlaySound.h"
 #include "WorldManager.h"
-
-namespace {
-
-void playSound(const std::string& label) {
-  qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound(label);
-  if (p_sound != nullptr)
-    p_sound->play(false);
-}
-
-// Colour name of a pinned object; every pinned object is an insect.
-std::string colorName(const qw::Object* p_o) {
-  const auto* p_insect = dynamic_cast<const Insect*>(p_o);
-  return p_insect != nullptr ? p_insect->getColorAsString() : "unknown";
-}
-
-}  // namespace
 
 PinBoard::PinBoard() {
   setType("PinBoard");
@@ -81,16 +64,18 @@ int PinBoard::eventHandler(const qw::Event* p_e) {
     const int first = std::max(m - k, 0);
     qw::ObjectList kept;
     for (int i = 0; i < m; i++) {
-      qw::Object* p_o = m_pinned_bugs[i];
+      // Only the pin handler fills the list, with insects.
+      auto* p_insect = static_cast<Insect*>(m_pinned_bugs[i]);
       if (i < first) {
-        kept.insert(p_o);
+        kept.insert(p_insect);
         continue;
       }
       log.writeLog(qw::DEBUG,
                    "PinBoard::eventHandler(): Removing pinned bug with object id %d, type %s, "
                    "color %s at board index %d.",
-                   p_o->getId(), p_o->getType().c_str(), colorName(p_o).c_str(), i);
-      qw::WorldManager::getInstance().markForDelete(p_o);
+                   p_insect->getId(), p_insect->getType().c_str(),
+                   p_insect->getColorAsString().c_str(), i);
+      qw::WorldManager::getInstance().markForDelete(p_insect);
     }
     m_pinned_bugs = kept;
     for (int i = 0; i < m_pinned_bugs.getCount(); i++) {

@@ -86,38 +86,20 @@ void Sequence::generateSequence() {
 
 bool Sequence::insectMatchesSequence(Insect* p_insect, int index) {
   const auto* p_required = static_cast<const Insect*>(m_sequence[index]);
-  const int id = p_insect->getId();
-  const std::string type = p_insect->getType();
-  const std::string color = p_insect->getColorAsString();
-  const int required_id = p_required->getId();
-  const std::string required_type = p_required->getType();
-  const std::string required_color = p_required->getColorAsString();
-  qw::LogManager& log = qw::LogManager::getInstance();
-
-  if (type != required_type) {
-    log.writeLog(qw::DEBUG,
-                 "Sequence::insectMatchesSequence(): Insect with object id %d, type %s, color %s "
-                 "did not match type of Insect with object id %d, type %s, color %s at sequence "
-                 "index %d.",
-                 id, type.c_str(), color.c_str(), required_id, required_type.c_str(),
-                 required_color.c_str(), index);
-    return false;
-  }
-  if (p_insect->getColor() == p_required->getColor()) {
-    log.writeLog(qw::DEBUG,
-                 "Sequence::insectMatchesSequence(): Insect with object id %d, type %s, color %s "
-                 "matched Insect with object id %d, type %s, color %s at sequence index %d.",
-                 id, type.c_str(), color.c_str(), required_id, required_type.c_str(),
-                 required_color.c_str(), index);
-    return true;
-  }
-  log.writeLog(qw::DEBUG,
-               "Sequence::insectMatchesSequence(): Insect with object id %d, type %s, color %s did "
-               "not match color of Insect with object id %d, type %s, color %s at sequence index "
-               "%d.",
-               id, type.c_str(), color.c_str(), required_id, required_type.c_str(),
-               required_color.c_str(), index);
-  return false;
+  // The type decides first: a right colour on the wrong kind is a type mismatch.
+  const bool same_type = p_insect->getType() == p_required->getType();
+  const bool matches = same_type && p_insect->getColor() == p_required->getColor();
+  const char* verdict = matches     ? "matched"
+                        : same_type ? "did not match color of"
+                                    : "did not match type of";
+  qw::LogManager::getInstance().writeLog(
+      qw::DEBUG,
+      "Sequence::insectMatchesSequence(): Insect with object id %d, type %s, color %s %s Insect "
+      "with object id %d, type %s, color %s at sequence index %d.",
+      p_insect->getId(), p_insect->getType().c_str(), p_insect->getColorAsString().c_str(), verdict,
+      p_required->getId(), p_required->getType().c_str(), p_required->getColorAsString().c_str(),
+      index);
+  return matches;
 }
 
 void Sequence::advanceCurrentIndexCheck() {

@@ -4,16 +4,15 @@
 
 #include "Bee.h"
 #include "Butterfly.h"
-#include "DisplayManager.h"
+#include "DisplayCentre.h"
 #include "EventClear.h"
 #include "EventSlow.h"
 #include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameRandom.h"
 #include "LogManager.h"
+#include "PlaySound.h"
 #include "Quillwing.h"
-#include "ResourceManager.h"
-#include "Sound.h"
 
 namespace {
 
@@ -29,9 +28,7 @@ Spawner::Spawner() {
   setType("Spawner");
   setSprite("Spawner");
   setCollisionResponse(qw::IGNORE);
-  const qw::DisplayManager& display = qw::DisplayManager::getInstance();
-  setPosition(qw::Vector(static_cast<float>(display.getHorizontal()) * 0.5f,
-                         static_cast<float>(display.getVertical()) * 0.5f));
+  setPosition(displayCentre());
 }
 
 void Spawner::setSpawnFrequency(int spawn_frequency) {
@@ -65,9 +62,7 @@ void Spawner::spawnInsect() {
 
   const qw::Color color = SPAWN_COLORS[gameRand() % 5];
 
-  qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound("BugSpawn");
-  if (p_sound != nullptr)
-    p_sound->play(false);
+  playSound("BugSpawn");
 
   Insect* p_insect = nullptr;
   if (k % 17 == 0) {

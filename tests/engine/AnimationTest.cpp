@@ -141,6 +141,7 @@ TEST_F(AnimationTest, SetFrameIndexAcceptsOnlyFramesOfTheSprite) {
     animation.setFrameIndex(c.index);
     EXPECT_EQ(animation.getFrameIndex(), 2) << c.index;
     EXPECT_EQ(qwtest::logMessages().back(), c.warning);
+    EXPECT_EQ(qwtest::logLevelOf(c.warning), "WARNING");
   }
   animation.setFrameIndex(0);
   EXPECT_EQ(animation.getFrameIndex(), 0);
@@ -196,6 +197,12 @@ TEST_F(AnimationTest, WithoutSpriteEachOperationWarnsAndChangesNothing) {
   EXPECT_EQ(qwtest::logMessages().back(),
             "Cannot set Sprite label if Animation Sprite is NULL. Ignoring.");
   EXPECT_EQ(animation.getSpriteLabel(), "");
+
+  for (const char* message : {"qw::Animation::getBox() - Animation Sprite is NULL. Returning unit "
+                              "Box centered at (0, 0).",
+                              "qw::Animation::draw() - Animation has no sprite. Cannot draw.",
+                              "Cannot set Sprite label if Animation Sprite is NULL. Ignoring."})
+    EXPECT_EQ(qwtest::logLevelOf(message), "WARNING") << message;
 }
 
 TEST_F(AnimationTest, SetSpriteLabelRenamesTheSharedSprite) {

@@ -120,6 +120,7 @@ TEST_F(FrameTest, ShortStringDrawsOnlyWhatItHolds) {
 TEST_F(FrameTest, EmptyAndSizelessFrames) {
   EXPECT_EQ(qw::Frame().draw(qw::Vector(10, 5), qw::WHITE), -1);
   EXPECT_EQ(qwtest::logMessages().back(), "qw::Frame::draw(): Cannot draw empty frame.");
+  EXPECT_EQ(qwtest::logLevelOf("qw::Frame::draw(): Cannot draw empty frame."), "ERROR");
   EXPECT_EQ(qw::Frame(3, 2, "").draw(qw::Vector(10, 5), qw::WHITE), -1);
   EXPECT_EQ(qwtest::logCount("qw::Frame::draw(): Cannot draw empty frame."), 2);
 

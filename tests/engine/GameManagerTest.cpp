@@ -167,6 +167,10 @@ TEST_F(GameManagerTest, StartsAndStopsManagersInOrder) {
   expectInOrder(lines, START_ORDER);
   expectInOrder(lines, SHUT_DOWN_ORDER);
   EXPECT_LT(lineIndex(lines, START_ORDER.back()), lineIndex(lines, SHUT_DOWN_ORDER.front()));
+  for (const std::vector<std::string>* p_order : {&START_ORDER, &SHUT_DOWN_ORDER}) {
+    for (const std::string& line : *p_order)
+      EXPECT_EQ(qwtest::logLevelOf(line), "INFO") << line;
+  }
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "LogManager is started up.");
   EXPECT_EQ(lines.back(), "LogManager is shutting down.");
@@ -177,6 +181,7 @@ TEST_F(GameManagerTest, SecondStartUpOnlyLogs) {
   EXPECT_TRUE(gm.isStarted());
   gm.shutDown();
   EXPECT_EQ(qwtest::logCount("GameManager is already started."), 1);
+  EXPECT_EQ(qwtest::logLevelOf("GameManager is already started."), "INFO");
   for (const std::string& line : START_ORDER)
     EXPECT_EQ(qwtest::logCount(line), 1) << line;
   for (const char* name :
@@ -203,6 +208,7 @@ TEST(GameManagerShutDownTest, WithoutStartUpOnlyLogs) {
       "LogManager is shutting down.",
   };
   EXPECT_EQ(qwtest::logMessages(), expected);
+  EXPECT_EQ(qwtest::logLevelOf("GameManager is already shut down."), "INFO");
 }
 
 TEST(GameManagerFailedStartUpTest, MissingFontFailsDisplayAndInput) {

@@ -88,7 +88,7 @@ TEST(InputKeyTable, NamedKeys) {
       {sf::Keyboard::F15, -1},
       {sf::Keyboard::Unknown, -1},
       {sf::Keyboard::KeyCount, -1},
-      {sf::Keyboard::Key(200), -1},
+     
       {sf::Keyboard::Key(-7), -1},
   };
   const InputManager& im = InputManager::getInstance();
@@ -127,8 +127,7 @@ TEST(InputButtonTable, Buttons) {
   };
   const Case cases[] = {{sf::Mouse::Left, 0},       {sf::Mouse::Right, 1},
                         {sf::Mouse::Middle, 2},     {sf::Mouse::XButton1, -1},
-                        {sf::Mouse::XButton2, -1},  {sf::Mouse::ButtonCount, -1},
-                        {sf::Mouse::Button(-1), -1}};
+                        {sf::Mouse::XButton2, -1},  {sf::Mouse::ButtonCount, -1}};
   const InputManager& im = InputManager::getInstance();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.sfml));

@@ -229,6 +229,9 @@ TEST_F(ObjectTest, SetSpriteWithMissingLabelWarnsAndKeepsUnitBox) {
   EXPECT_TRUE(
       qwtest::logHas("qw::Object::setSprite() - Sprite with label Nowhere not found. "
                      "Ignoring."));
+  EXPECT_EQ(qwtest::logLevelOf("qw::Object::setSprite() - Sprite with label Nowhere not found. "
+                               "Ignoring."),
+            "WARNING");
   EXPECT_EQ(o->getAnimation().getSprite(), nullptr);
   expectBox(o->getBox(), -0.5f, -0.5f, 1.0f, 1.0f);
 }

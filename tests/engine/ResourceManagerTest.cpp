@@ -220,6 +220,10 @@ TEST_F(ResourceManagerTest, BadSpriteFilesFailWithTheirLogLinesAndAddNothing) {
     Lines expected = {loadingLine("s", "s.txt")};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     EXPECT_EQ(messagesFrom(expected.front()), expected);
+    // The loading line is INFO, every line of the failure ERROR.
+    EXPECT_EQ(qwtest::logLevelOf(expected.front()), "INFO");
+    for (std::size_t i = 1; i < expected.size(); i++)
+      EXPECT_EQ(qwtest::logLevelOf(expected[i]), "ERROR") << expected[i];
     EXPECT_EQ(rm.getSprite("s"), nullptr);
   }
 }
@@ -230,6 +234,9 @@ TEST_F(ResourceManagerTest, MissingSpriteFileIsReported) {
       messagesFrom(loadingLine("s", "nowhere.txt")),
       (Lines{loadingLine("s", "nowhere.txt"),
              "qw::ResourceManager::loadSprite() - Could not open sprite file 'nowhere.txt'."}));
+  EXPECT_EQ(qwtest::logLevelOf(
+                "qw::ResourceManager::loadSprite() - Could not open sprite file 'nowhere.txt'."),
+            "ERROR");
   EXPECT_EQ(rm.getSprite("s"), nullptr);
 }
 
@@ -320,6 +327,10 @@ TEST_F(ResourceManagerTest, FullSpriteTableRefusesBeforeOpeningTheFile) {
             (Lines{loadingLine("extra", "absent.txt"),
                    "qw::ResourceManager::loadSprite() - Sprite array is full. Cannot load new "
                    "sprite."}));
+  EXPECT_EQ(
+      qwtest::logLevelOf(
+          "qw::ResourceManager::loadSprite() - Sprite array is full. Cannot load new sprite."),
+      "WARNING");
   EXPECT_EQ(rm.getSprite("extra"), nullptr);
 
   // Unloading one makes room for exactly one more.
@@ -355,17 +366,20 @@ TEST_F(ResourceManagerTest, UnloadingTheMiddleSpriteKeepsTheOthersInOrder) {
   EXPECT_EQ(rm.unloadSprite("second"), 0);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::unloadSprite() - Unloading sprite with label 'second'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "DEBUG");
   EXPECT_EQ(rm.getSprite("first"), p_first);
   EXPECT_EQ(rm.getSprite("third"), p_third);
   EXPECT_EQ(rm.getSprite("second"), nullptr);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::getSprite() - Could not find loaded Sprite with label "
             "'second'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
 
   EXPECT_EQ(rm.unloadSprite("second"), -1);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::unloadSprite() - Could not find loaded Sprite with label "
             "'second'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
 
   // The earlier "first" goes first; the twin is then found.
   EXPECT_EQ(rm.unloadSprite("first"), 0);
@@ -405,6 +419,10 @@ TEST_F(ResourceManagerTest, StartUpAndShutDown) {
                    "qw::ResourceManager::loadSound() - Loading sound with label 'beep' from file "
                    "'beep.wav'.",
                    "ResourceManager is shutting down.", "ResourceManager is already shut down."}));
+  for (const char* line :
+       {"ResourceManager is started up.", "ResourceManager is already started.",
+        "ResourceManager is shutting down.", "ResourceManager is already shut down."})
+    EXPECT_EQ(qwtest::logLevelOf(line), "INFO") << line;
   // Sprites are gone, sounds stay.
   EXPECT_EQ(rm.getSprite("s"), nullptr);
   EXPECT_NE(rm.getSound("beep"), nullptr);
@@ -430,12 +448,14 @@ TEST_F(ResourceManagerTest, SoundLoadsUnderItsLabel) {
   writeWav("pop.wav");
   ASSERT_EQ(rm.loadSound("pop.wav", "pop"), 0);
   EXPECT_EQ(messagesFrom(soundLoading("pop", "pop.wav")), (Lines{soundLoading("pop", "pop.wav")}));
+  EXPECT_EQ(qwtest::logLevelOf(soundLoading("pop", "pop.wav")), "INFO");
   qw::Sound* p = rm.getSound("pop");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->getLabel(), "pop");
   EXPECT_EQ(rm.getSound("Pop"), nullptr);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::getSound() - Could not find loaded Sound with label 'Pop'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
 }
 
 TEST_F(ResourceManagerTest, MissingSoundFileLogsTheSoundWarningThenTheManagerError) {
@@ -444,6 +464,11 @@ TEST_F(ResourceManagerTest, MissingSoundFileLogsTheSoundWarningThenTheManagerErr
             (Lines{soundLoading("gone", "missing.wav"),
                    "qw::Sound::loadSound() - Could not load sound file 'missing.wav'.",
                    "qw::ResourceManager::loadSound() - Unable to load Sound 'gone' from file."}));
+  EXPECT_EQ(qwtest::logLevelOf("qw::Sound::loadSound() - Could not load sound file 'missing.wav'."),
+            "WARNING");
+  EXPECT_EQ(qwtest::logLevelOf(
+                "qw::ResourceManager::loadSound() - Unable to load Sound 'gone' from file."),
+            "ERROR");
   EXPECT_EQ(rm.getSound("gone"), nullptr);
 }
 
@@ -457,6 +482,7 @@ TEST_F(ResourceManagerTest, FullSoundTableRefusesWithoutReadingTheFile) {
             (Lines{soundLoading("extra", "absent.wav"),
                    "qw::ResourceManager::loadSound() - Sound array is full. Cannot load new "
                    "Sound."}));
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
   ASSERT_EQ(rm.unloadSound("p0"), 0);
   EXPECT_EQ(rm.loadSound("pop.wav", "late"), 0);
   EXPECT_EQ(rm.loadSound("pop.wav", "later"), -1);
@@ -476,12 +502,14 @@ TEST_F(ResourceManagerTest, UnloadingTheFirstSoundKeepsTheOthersInOrder) {
   EXPECT_EQ(rm.unloadSound("a"), 0);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::unloadSound() - Unloading sound with label 'a'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "DEBUG");
   EXPECT_EQ(rm.getSound("b"), p_b);
   EXPECT_EQ(rm.getSound("c"), p_c);
   EXPECT_EQ(rm.getSound("a"), nullptr);
   EXPECT_EQ(rm.unloadSound("a"), -1);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::unloadSound() - Could not find loaded Sound with label 'a'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
   EXPECT_EQ(rm.unloadSound("b"), 0);
   EXPECT_NE(rm.getSound("b"), nullptr);
   EXPECT_NE(rm.getSound("b"), p_b);
@@ -497,6 +525,13 @@ TEST_F(ResourceManagerTest, MissingMusicFileLogsTheMusicWarningThenTheManagerErr
       (Lines{musicLoading("tune", "missing.wav"),
              "qw::Music::loadMusic() - Could not associate music buffer with file 'missing.wav'.",
              "qw::ResourceManager::loadMusic() - Unable to load Music 'tune' from file."}));
+  EXPECT_EQ(
+      qwtest::logLevelOf(
+          "qw::Music::loadMusic() - Could not associate music buffer with file 'missing.wav'."),
+      "WARNING");
+  EXPECT_EQ(qwtest::logLevelOf(
+                "qw::ResourceManager::loadMusic() - Unable to load Music 'tune' from file."),
+            "ERROR");
   EXPECT_EQ(rm.getMusic("tune"), nullptr);
 }
 
@@ -512,19 +547,23 @@ TEST_F(ResourceManagerTest, UnloadedMusicIsNoLongerFound) {
   EXPECT_EQ(rm.unloadMusic(""), -1);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::unloadMusic() - Cannot unload Music with label \"\". Ignoring.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
   EXPECT_NE(rm.getMusic("tune"), nullptr);
 
   EXPECT_EQ(rm.unloadMusic("tune"), 0);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::unloadMusic() - Unloading music with label 'tune'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "DEBUG");
   EXPECT_EQ(rm.getMusic("tune"), nullptr);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::getMusic() - Could not find loaded Music with label 'tune'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
   // The emptied label does not make the unloaded music reachable either.
   EXPECT_EQ(rm.getMusic(""), nullptr);
   EXPECT_EQ(rm.unloadMusic("tune"), -1);
   EXPECT_EQ(qwtest::logMessages().back(),
             "qw::ResourceManager::unloadMusic() - Could not find loaded Music with label 'tune'.");
+  EXPECT_EQ(qwtest::logLevelOf(qwtest::logMessages().back()), "WARNING");
 }
 
 TEST_F(ResourceManagerTest, ShutDownStopsMusicButKeepsItLoaded) {
@@ -545,6 +584,8 @@ TEST_F(ResourceManagerTest, FullMusicTableRefusesWithoutReadingTheFile) {
   EXPECT_EQ(rm.loadMusic("absent.wav", "extra"), -1);
   EXPECT_EQ(messagesFrom(musicLoading("extra", "absent.wav")),
             (Lines{musicLoading("extra", "absent.wav"), music_full}));
+  EXPECT_EQ(qwtest::logLevelOf(musicLoading("extra", "absent.wav")), "INFO");
+  EXPECT_EQ(qwtest::logLevelOf(music_full), "WARNING");
   EXPECT_EQ(rm.getMusic("extra"), nullptr);
   expectMusicFoundBut(-1);
 }

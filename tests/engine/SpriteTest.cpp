@@ -69,6 +69,9 @@ TEST_F(SpriteTest, FirstFrameFixesTheSizeAndOthersMustMatch) {
 
   EXPECT_EQ(sprite.getFrame(0).getString(), "abcdefghijklmno");
   EXPECT_EQ(sprite.getFrame(1).getString(), "ABCDEFGHIJKLMNO");
+  // A full sprite is an error, a frame of another size only a warning.
+  EXPECT_EQ(qwtest::logLevelOf(FULL), "ERROR");
+  EXPECT_EQ(qwtest::logLevelOf(MISMATCH), "WARNING");
 }
 
 TEST_F(SpriteTest, CapacityOnlyLimitsTheFrames) {
@@ -121,6 +124,7 @@ TEST_F(SpriteTest, DrawShowsTheChosenFrameInTheSpriteColour) {
   for (int n : {-1, 2}) {
     EXPECT_EQ(sprite.draw(n, qw::Vector(5, 5)), -1) << n;
     EXPECT_EQ(qwtest::logMessages().back(), OUTSIDE);
+    EXPECT_EQ(qwtest::logLevelOf(OUTSIDE), "ERROR");
   }
   EXPECT_EQ(display.getFrameCells().size(), 3u);
   qw::DisplayManager::getInstance().shutDown();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ struct Seen {
 
 std::map<int, int> g_destroyed;  // id -> destructor calls
 std::vector<int> g_drawn;        // ids in the order draw() reached them
+std::vector<int> g_handled;      // ids in the order their handlers ran
 
 class Probe : public qw::Object {
  public:
@@ -59,6 +61,7 @@ class Probe : public qw::Object {
       s.where = p_c->getPosition();
     }
     seen.push_back(s);
+    g_handled.push_back(getId());
     if (react)
       react(this, p_e);
     return 1;
@@ -116,6 +119,7 @@ class WorldManagerTest : public ::testing::Test {
   void SetUp() override {
     g_destroyed.clear();
     g_drawn.clear();
+    g_handled.clear();
     ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
     qw::LogManager::getInstance().setFlush(true);
     ASSERT_EQ(world().startUp(), 0);
@@ -241,6 +245,7 @@ TEST_F(WorldManagerTest, BlockAgainstBlockStopsTheMoveAndTellsBoth) {
     EXPECT_EQ(s.where.getY(), 10.0f);
   }
   EXPECT_EQ(p_mover->seen[0].position.getX(), 10.0f);  // not moved while handling
+  EXPECT_EQ(g_handled, (std::vector<int>{p_mover->getId(), p_wall->getId()}));  // mover first
 }
 
 TEST_F(WorldManagerTest, CollisionResponsesDecideEventsAndBlocking) {
@@ -286,6 +291,10 @@ TEST_F(WorldManagerTest, EveryObstacleGetsItsEventEvenAfterTheMoveIsBlocked) {
     EXPECT_EQ(obstacles[i]->count(qw::COLLISION_EVENT), 1) << "obstacle " << i;
     EXPECT_EQ(p_mover->seen[i].p_obj2, obstacles[i]);  // in world order
   }
+  // Each pair in turn, the mover before the obstacle.
+  const int mover = p_mover->getId();
+  EXPECT_EQ(g_handled, (std::vector<int>{mover, obstacles[0]->getId(), mover, obstacles[1]->getId(),
+                                         mover, obstacles[2]->getId()}));
 }
 
 TEST_F(WorldManagerTest, IgnoreObjectMovesThroughOthersSilently) {
@@ -333,6 +342,29 @@ TEST_F(WorldManagerTest, OutEventWhenReferencePointLeavesTheWorld) {
     }
     EXPECT_NEAR(p_o->getPosition().getX(), c.to_x, 1e-4);
     EXPECT_NEAR(p_o->getPosition().getY(), c.to_y, 1e-4);
+    clearWorld();
+  }
+}
+
+TEST_F(WorldManagerTest, NotANumberCoordinateIsNeitherInsideNorOutside) {
+  // Only a coordinate beyond a bound takes the object out; not-a-number is
+  // beyond none, and a position with one is not inside either.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float from_x, from_y, to_x, to_y;
+    int out_events;
+  };
+  const Case cases[] = {
+      {10, 10, nan, 10, 0},  {10, 10, 10, nan, 0},  {10, 10, nan, nan, 0},
+      {10, 10, nan, -1, 1},  {10, 10, 200, nan, 1},  // the other coordinate is out
+      {nan, 10, 200, 10, 0}, {10, nan, 10, -1, 0},   // not inside before the move
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "(" << c.from_x << ", " << c.from_y << ") -> (" << c.to_x
+                                    << ", " << c.to_y << ")");
+    Probe* p_o = new Probe(qw::Vector(c.from_x, c.from_y), qw::IGNORE);
+    EXPECT_EQ(world().moveObject(p_o, qw::Vector(c.to_x, c.to_y)), 0);
+    EXPECT_EQ(p_o->count(qw::OUT_EVENT), c.out_events);
     clearWorld();
   }
 }
@@ -563,6 +595,9 @@ TEST_F(WorldManagerTest, StartAndStopMessages) {
   world().shutDown();
   EXPECT_EQ(qwtest::logCount("WorldManager is shutting down."), 1);
   EXPECT_EQ(qwtest::logCount("WorldManager is already shut down."), 1);
+  for (const char* line : {"WorldManager is started up.", "WorldManager is already started.",
+                           "WorldManager is shutting down.", "WorldManager is already shut down."})
+    EXPECT_EQ(qwtest::logLevelOf(line), "INFO") << line;
 }
 
 TEST_F(WorldManagerTest, ObjectsMadeWhileStoppedStayAcrossStartUp) {

@@ -14,10 +14,10 @@
 #include "EventSlow.h"
 #include "EventStep.h"
 #include "EventUnslow.h"
+#include "GameTestSupport.h"
 #include "LogManager.h"
 #include "ObjectList.h"
 #include "ResourceManager.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
@@ -25,22 +25,8 @@ namespace {
 const char* const NO_CLICK_SOUND =
     "qw::ResourceManager::getSound() - Could not find loaded Sound with label 'ClickPin'.";
 
-class CursorTest : public ::testing::Test {
+class CursorTest : public gametest::GameTest {
  protected:
-  void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    ASSERT_EQ(log.startUp(), 0);
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::WorldManager::getInstance().startUp();
-  }
-
-  void TearDown() override {
-    qw::WorldManager::getInstance().shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
-  }
-
   void loadSprite(const std::string& file, const std::string& label, char ch) {
     const std::string row(3, ch);
     dir.writeFile(file, "1\n3\n2\n1\nwhite\n" + row + "\n" + row + "\n");
@@ -51,17 +37,9 @@ class CursorTest : public ::testing::Test {
     loadSprite("tarrowen/sprites/neutral_cursor.txt", "NeutralCursor", 'n');
     loadSprite("tarrowen/sprites/clicked_cursor.txt", "ClickedCursor", 'c');
   }
-
-  qwtest::ScopedWorkDir dir;
 };
 
-qw::EventMouse mouse(qw::EventMouseAction action, qw::Mouse::Button button, float x, float y) {
-  qw::EventMouse e;
-  e.setMouseAction(action);
-  e.setMouseButton(button);
-  e.setMousePosition(qw::Vector(x, y));
-  return e;
-}
+using gametest::mouseEvent;
 
 TEST_F(CursorTest, StartsNeutralAtDisplayCentreOnTop) {
   loadCursorSprites();
@@ -109,7 +87,7 @@ TEST_F(CursorTest, MouseEventsDriveThePictureAndPosition) {
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(i++);
-    const qw::EventMouse e = mouse(c.action, c.button, c.x, c.y);
+    const qw::EventMouse e = mouseEvent(c.x, c.y, c.action, c.button);
     EXPECT_EQ(p_cursor->eventHandler(&e), c.result);
     EXPECT_EQ(p_cursor->getAnimation().getSpriteLabel(), c.sprite);
     EXPECT_FLOAT_EQ(p_cursor->getPosition().getX(), c.pos_x);
@@ -125,10 +103,10 @@ TEST_F(CursorTest, MouseEventsDriveThePictureAndPosition) {
 TEST_F(CursorTest, EveryLeftPressLooksUpTheClickSound) {
   loadCursorSprites();
   Cursor* p_cursor = new Cursor;
-  const qw::EventMouse left_press = mouse(qw::BUTTON_PRESSED, qw::Mouse::LEFT, 3, 3);
-  const qw::EventMouse left_release = mouse(qw::BUTTON_RELEASED, qw::Mouse::LEFT, 3, 3);
-  const qw::EventMouse right_press = mouse(qw::BUTTON_PRESSED, qw::Mouse::RIGHT, 3, 3);
-  const qw::EventMouse move = mouse(qw::MOVED, qw::Mouse::UNDEFINED_MOUSE_BUTTON, 3, 3);
+  const qw::EventMouse left_press = mouseEvent(3, 3, qw::BUTTON_PRESSED, qw::Mouse::LEFT);
+  const qw::EventMouse left_release = mouseEvent(3, 3, qw::BUTTON_RELEASED, qw::Mouse::LEFT);
+  const qw::EventMouse right_press = mouseEvent(3, 3, qw::BUTTON_PRESSED, qw::Mouse::RIGHT);
+  const qw::EventMouse move = mouseEvent(3, 3, qw::MOVED, qw::Mouse::UNDEFINED_MOUSE_BUTTON);
 
   qw::WorldManager::getInstance().onEvent(&left_press);
   qw::WorldManager::getInstance().onEvent(&left_release);
@@ -143,7 +121,7 @@ TEST_F(CursorTest, EveryLeftPressLooksUpTheClickSound) {
 TEST_F(CursorTest, MissingClickedSpriteKeepsThePreviousPicture) {
   loadSprite("tarrowen/sprites/neutral_cursor.txt", "NeutralCursor", 'n');
   Cursor* p_cursor = new Cursor;
-  const qw::EventMouse press = mouse(qw::BUTTON_PRESSED, qw::Mouse::LEFT, 3, 3);
+  const qw::EventMouse press = mouseEvent(3, 3, qw::BUTTON_PRESSED, qw::Mouse::LEFT);
   EXPECT_EQ(p_cursor->eventHandler(&press), 1);
   EXPECT_EQ(p_cursor->getAnimation().getSpriteLabel(), "NeutralCursor");
   EXPECT_TRUE(qwtest::logHas(
@@ -154,7 +132,7 @@ TEST_F(CursorTest, WithoutSpritesTheCursorHasNoPicture) {
   Cursor* p_cursor = new Cursor;
   EXPECT_TRUE(qwtest::logHas(
       "qw::Object::setSprite() - Sprite with label NeutralCursor not found. Ignoring."));
-  const qw::EventMouse press = mouse(qw::BUTTON_PRESSED, qw::Mouse::LEFT, 3, 3);
+  const qw::EventMouse press = mouseEvent(3, 3, qw::BUTTON_PRESSED, qw::Mouse::LEFT);
   EXPECT_EQ(p_cursor->eventHandler(&press), 1);
   EXPECT_EQ(p_cursor->getAnimation().getSprite(), nullptr);
 }
@@ -163,9 +141,7 @@ TEST_F(CursorTest, NonMouseEventsAreIgnored) {
   loadCursorSprites();
   Cursor* p_cursor = new Cursor;
   qw::EventStep step;
-  qw::EventKeyboard key;
-  key.setKey(qw::Keyboard::P);
-  key.setKeyboardAction(qw::KEY_PRESSED);
+  const qw::EventKeyboard key = gametest::keyEvent(qw::Keyboard::P);
   EventPin pin;
   EventClear clear{qw::ObjectList()};
   EventSlow slow;

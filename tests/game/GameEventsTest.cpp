@@ -11,25 +11,14 @@
 #include "EventPin.h"
 #include "EventSlow.h"
 #include "EventUnslow.h"
+#include "GameTestSupport.h"
 #include "LogManager.h"
 #include "ObjectList.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
 
-class GameEventsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
-    qw::WorldManager::getInstance().startUp();
-  }
-  void TearDown() override {
-    qw::WorldManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
-  }
-  qwtest::ScopedWorkDir dir;
-};
+class GameEventsTest : public gametest::GameTest {};
 
 TEST_F(GameEventsTest, EachEventCarriesItsTypeString) {
   EventPin pin;

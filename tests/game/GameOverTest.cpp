@@ -19,6 +19,7 @@
 #include "EventStep.h"
 #include "GameOver.h"
 #include "GameStart.h"
+#include "GameTestSupport.h"
 #include "LogManager.h"
 #include "ObjectList.h"
 #include "PinBoard.h"
@@ -29,28 +30,19 @@
 #include "Slower.h"
 #include "SoldTag.h"
 #include "Spawner.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
 
-class GameOverTest : public ::testing::Test {
+using gametest::countOfType;
+using gametest::pin;
+
+class GameOverTest : public gametest::GameTest {
  protected:
   void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    ASSERT_EQ(log.startUp(), 0);
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::WorldManager::getInstance().startUp();
+    GameTest::SetUp();
     dir.writeFile("tarrowen/sprites/butterfly.txt", "1\n1\n1\n1\nwhite\nb\n");
     dir.writeFile("tarrowen/sprites/quillwing.txt", "1\n1\n1\n1\nwhite\nq\n");
-  }
-
-  void TearDown() override {
-    qw::WorldManager::getInstance().shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::DisplayManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
   }
 
   // A "GameOver" sprite of `frames` frames of 3 x 1 'G' shown `slowdown`
@@ -64,8 +56,6 @@ class GameOverTest : public ::testing::Test {
         qw::ResourceManager::getInstance().loadSprite("tarrowen/sprites/game_over.txt", "GameOver"),
         0);
   }
-
-  qwtest::ScopedWorkDir dir;
 };
 
 std::vector<qw::Object*> sorted(std::vector<qw::Object*> objects) {
@@ -79,10 +69,6 @@ std::vector<qw::Object*> worldObjects() {
   for (int i = 0; i < all.getCount(); i++)
     objects.push_back(all[i]);
   return sorted(objects);
-}
-
-int countOfType(const std::string& type) {
-  return qw::WorldManager::getInstance().getAllObjectsOfType(type).getCount();
 }
 
 std::string delayLine(const qw::Object* p_o) {
@@ -110,12 +96,6 @@ void loopStep() {
   qw::EventStep e(steps++);
   qw::WorldManager::getInstance().onEvent(&e);
   qw::WorldManager::getInstance().update();
-}
-
-void pin(Insect* p_insect) {
-  p_insect->setPinned(true);
-  EventPin e(p_insect);
-  qw::WorldManager::getInstance().onEvent(&e);
 }
 
 // A world in mid-game: the objects a game is made of, two free insects of
@@ -251,12 +231,8 @@ TEST_F(GameOverTest, WithoutPinBoardNothingCountsAsPinned) {
 TEST_F(GameOverTest, OnlyStepEventsCount) {
   loadPicture(2, 2);
   GameOver* p_over = new GameOver;
-  qw::EventMouse mouse;
-  mouse.setMouseAction(qw::BUTTON_PRESSED);
-  mouse.setMouseButton(qw::Mouse::LEFT);
-  qw::EventKeyboard key;
-  key.setKey(qw::Keyboard::P);
-  key.setKeyboardAction(qw::KEY_PRESSED);
+  const qw::EventMouse mouse = gametest::mouseEvent(0, 0);
+  const qw::EventKeyboard key = gametest::keyEvent(qw::Keyboard::P);
   EventPin pin_event;
   for (const qw::Event* p_e : std::initializer_list<const qw::Event*>{&mouse, &key, &pin_event}) {
     EXPECT_EQ(p_over->eventHandler(p_e), 0) << p_e->getType();
@@ -292,9 +268,7 @@ TEST_F(GameOverTest, DrawShowsThePictureAndAlwaysReturnsZero) {
 TEST_F(GameOverTest, FullBoardEndsTheGameAndTheMenuStartsAFreshOne) {
   loadPicture(3, 1);
   GameStart* p_start = new GameStart;
-  qw::EventKeyboard press_p;
-  press_p.setKey(qw::Keyboard::P);
-  press_p.setKeyboardAction(qw::KEY_PRESSED);
+  const qw::EventKeyboard press_p = gametest::keyEvent(qw::Keyboard::P);
   qw::WorldManager::getInstance().onEvent(&press_p);
   ASSERT_FALSE(p_start->getMenuActive());
 
@@ -308,10 +282,8 @@ TEST_F(GameOverTest, FullBoardEndsTheGameAndTheMenuStartsAFreshOne) {
   static_cast<Score*>(qw::WorldManager::getInstance().getAllObjectsOfType("Score")[0])
       ->updateScore(40);
   for (Butterfly* p_b : pinned) {
-    qw::EventMouse press;
-    press.setMouseAction(qw::BUTTON_PRESSED);
-    press.setMouseButton(qw::Mouse::LEFT);
-    press.setMousePosition(p_b->getPosition());
+    const qw::EventMouse press =
+        gametest::mouseEvent(p_b->getPosition().getX(), p_b->getPosition().getY());
     qw::WorldManager::getInstance().onEvent(&press);
   }
   ASSERT_EQ(countOfType("GameOver"), 1);

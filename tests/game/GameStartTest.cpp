@@ -23,34 +23,23 @@
 #include "EventUnslow.h"
 #include "GameManager.h"
 #include "GameStart.h"
+#include "GameTestSupport.h"
 #include "LogManager.h"
 #include "Music.h"
 #include "ObjectList.h"
 #include "ResourceManager.h"
 #include "Sequence.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
 
-class GameStartTest : public ::testing::Test {
+class GameStartTest : public gametest::GameTest {
  protected:
   void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    ASSERT_EQ(log.startUp(), 0);
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::WorldManager::getInstance().startUp();
+    GameTest::SetUp();
     // The sequence colours its insects with copies of these two files.
     writeSprite("tarrowen/sprites/butterfly.txt", 'b');
     writeSprite("tarrowen/sprites/quillwing.txt", 'q');
-  }
-
-  void TearDown() override {
-    qw::WorldManager::getInstance().shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::DisplayManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
   }
 
   // A 3 x 1 sprite of `ch`.
@@ -64,16 +53,9 @@ class GameStartTest : public ::testing::Test {
                   writeSprite("tarrowen/sprites/game_start.txt", 'T'), "GameStart"),
               0);
   }
-
-  qwtest::ScopedWorkDir dir;
 };
 
-qw::EventKeyboard key(qw::Keyboard::Key k, qw::EventKeyboardAction action = qw::KEY_PRESSED) {
-  qw::EventKeyboard e;
-  e.setKey(k);
-  e.setKeyboardAction(action);
-  return e;
-}
+using gametest::keyEvent;
 
 std::vector<std::string> worldTypes() {
   std::vector<std::string> types;
@@ -123,7 +105,7 @@ TEST_F(GameStartTest, StartMusicLoopsFromConstructionAcrossGames) {
 
 TEST_F(GameStartTest, PStartsExactlyOneGame) {
   GameStart* p_start = new GameStart;
-  const qw::EventKeyboard press_p = key(qw::Keyboard::P);
+  const qw::EventKeyboard press_p = keyEvent(qw::Keyboard::P);
   qw::WorldManager::getInstance().onEvent(&press_p);
   EXPECT_FALSE(p_start->getMenuActive());
 
@@ -142,11 +124,14 @@ TEST_F(GameStartTest, PStartsExactlyOneGame) {
   }
   const qw::ObjectList sequences = qw::WorldManager::getInstance().getAllObjectsOfType("Sequence");
   EXPECT_EQ(static_cast<Sequence*>(sequences[0])->getSequence().getCount(), 1);
-  // No "GameStart" sound is loaded: looked up once, nothing played.
-  EXPECT_EQ(
-      qwtest::logCount(
-          "qw::ResourceManager::getSound() - Could not find loaded Sound with label 'GameStart'."),
-      1);
+  // No "GameStart" sound is loaded: looked up once, nothing played, before
+  // the cursor (the first object made) looked for its picture.
+  const std::string no_sound =
+      "qw::ResourceManager::getSound() - Could not find loaded Sound with label 'GameStart'.";
+  EXPECT_EQ(qwtest::logCount(no_sound), 1);
+  EXPECT_LT(gametest::logIndex(no_sound),
+            gametest::logIndex(
+                "qw::Object::setSprite() - Sprite with label NeutralCursor not found. Ignoring."));
 
   // A second P, straight after, finds the menu off.
   qw::WorldManager::getInstance().onEvent(&press_p);
@@ -156,7 +141,7 @@ TEST_F(GameStartTest, PStartsExactlyOneGame) {
 TEST_F(GameStartTest, PDuringAGameDoesNothing) {
   GameStart* p_start = new GameStart;
   p_start->setMenuActive(false);
-  const qw::EventKeyboard press_p = key(qw::Keyboard::P);
+  const qw::EventKeyboard press_p = keyEvent(qw::Keyboard::P);
   EXPECT_EQ(p_start->eventHandler(&press_p), 1);
   EXPECT_EQ(worldTypes(), std::vector<std::string>{"GameStart"});
   EXPECT_FALSE(p_start->getMenuActive());
@@ -165,7 +150,7 @@ TEST_F(GameStartTest, PDuringAGameDoesNothing) {
 TEST_F(GameStartTest, QQuitsInEveryState) {
   GameStart* p_start = new GameStart;
   qw::GameManager& game = qw::GameManager::getInstance();
-  const qw::EventKeyboard press_q = key(qw::Keyboard::Q);
+  const qw::EventKeyboard press_q = keyEvent(qw::Keyboard::Q);
   for (bool menu : {true, false}) {
     SCOPED_TRACE(menu);
     p_start->setMenuActive(menu);
@@ -182,14 +167,14 @@ TEST_F(GameStartTest, ReleasesAndOtherKeysAreConsumedButChangeNothing) {
   qw::GameManager& game = qw::GameManager::getInstance();
   game.setGameOver(false);
   const qw::EventKeyboard events[] = {
-      key(qw::Keyboard::P, qw::KEY_RELEASED),
-      key(qw::Keyboard::Q, qw::KEY_RELEASED),
-      key(qw::Keyboard::P, qw::UNDEFINED_KEYBOARD_ACTION),
-      key(qw::Keyboard::A),
-      key(qw::Keyboard::O),
-      key(qw::Keyboard::R),
-      key(qw::Keyboard::ESCAPE),
-      key(qw::Keyboard::UNDEFINED_KEY),
+      keyEvent(qw::Keyboard::P, qw::KEY_RELEASED),
+      keyEvent(qw::Keyboard::Q, qw::KEY_RELEASED),
+      keyEvent(qw::Keyboard::P, qw::UNDEFINED_KEYBOARD_ACTION),
+      keyEvent(qw::Keyboard::A),
+      keyEvent(qw::Keyboard::O),
+      keyEvent(qw::Keyboard::R),
+      keyEvent(qw::Keyboard::ESCAPE),
+      keyEvent(qw::Keyboard::UNDEFINED_KEY),
   };
   for (const qw::EventKeyboard& e : events) {
     SCOPED_TRACE(e.getKey());
@@ -203,9 +188,7 @@ TEST_F(GameStartTest, ReleasesAndOtherKeysAreConsumedButChangeNothing) {
 TEST_F(GameStartTest, NonKeyboardEventsAreIgnored) {
   GameStart* p_start = new GameStart;
   qw::EventStep step;
-  qw::EventMouse mouse;
-  mouse.setMouseAction(qw::BUTTON_PRESSED);
-  mouse.setMouseButton(qw::Mouse::LEFT);
+  const qw::EventMouse mouse = gametest::mouseEvent(0, 0);
   EventPin pin;
   EventClear clear{qw::ObjectList()};
   EventSlow slow;
@@ -241,7 +224,7 @@ TEST_F(GameStartTest, WithoutTitleSpriteTheMenuStillWorks) {
   EXPECT_EQ(p_start->draw(), 0);
   EXPECT_TRUE(qw::DisplayManager::getInstance().getFrameCells().empty());
 
-  const qw::EventKeyboard press_p = key(qw::Keyboard::P);
+  const qw::EventKeyboard press_p = keyEvent(qw::Keyboard::P);
   EXPECT_EQ(p_start->eventHandler(&press_p), 1);
   EXPECT_FALSE(p_start->getMenuActive());
   EXPECT_EQ(qw::WorldManager::getInstance().getAllObjectsOfType("Cursor").getCount(), 1);
@@ -263,11 +246,8 @@ TEST_F(GameStartTest, BorderSitsAtTheCentreAndIgnoresEveryEvent) {
   qw::EventStep step;
   qw::EventCollision collision(p_border, p_border, qw::Vector(1, 1));
   qw::EventOut out;
-  const qw::EventKeyboard press_q = key(qw::Keyboard::Q);
-  qw::EventMouse mouse;
-  mouse.setMouseAction(qw::BUTTON_PRESSED);
-  mouse.setMouseButton(qw::Mouse::LEFT);
-  mouse.setMousePosition(qw::Vector(64, 24));
+  const qw::EventKeyboard press_q = keyEvent(qw::Keyboard::Q);
+  const qw::EventMouse mouse = gametest::mouseEvent(64, 24);
   EventPin pin;
   EventClear clear{qw::ObjectList()};
   EventSlow slow;

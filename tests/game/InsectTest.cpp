@@ -9,12 +9,14 @@
 
 #include "Bee.h"
 #include "Butterfly.h"
+#include "EventClear.h"
 #include "EventMouse.h"
 #include "EventOut.h"
 #include "EventPin.h"
 #include "EventSlow.h"
 #include "EventStep.h"
 #include "EventUnslow.h"
+#include "GameTestSupport.h"
 #include "Insect.h"
 #include "LogManager.h"
 #include "PinBoard.h"
@@ -23,7 +25,6 @@
 #include "Score.h"
 #include "Slower.h"
 #include "Sprite.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 #include "utility.h"
 
@@ -45,43 +46,21 @@ class Probe : public qw::Object {
     const std::string type = p_e->getType();
     if (type == PIN_EVENT)
       pins.push_back(static_cast<const EventPin*>(p_e)->getPinnedInsect());
-    if (type == SLOW_EVENT)
+    if (type == SLOW_EVENT) {
       slows++;
+      qw::LogManager::getInstance().writeLog(qw::DEBUG, "Probe got slow");
+    }
     return 0;
   }
   std::vector<Insect*> pins;
   int slows = 0;
 };
 
-qw::EventMouse mouse(float x, float y, qw::EventMouseAction action = qw::BUTTON_PRESSED,
-                     qw::Mouse::Button button = qw::Mouse::LEFT) {
-  qw::EventMouse e;
-  e.setMouseAction(action);
-  e.setMouseButton(button);
-  e.setMousePosition(qw::Vector(x, y));
-  return e;
-}
+using gametest::countOfType;
+using gametest::mouseEvent;
 
-int countOfType(const std::string& type) {
-  return qw::WorldManager::getInstance().getAllObjectsOfType(type).getCount();
-}
-
-class InsectTest : public ::testing::Test {
+class InsectTest : public gametest::GameTest {
  protected:
-  void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    log.startUp();
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::ResourceManager::getInstance().startUp();
-    qw::WorldManager::getInstance().startUp();
-  }
-  void TearDown() override {
-    qw::WorldManager::getInstance().shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
-  }
-
   // The game's plain sprites, and the kinds' files under tarrowen/sprites/.
   void loadSprites() {
     qw::ResourceManager& resources = qw::ResourceManager::getInstance();
@@ -91,9 +70,6 @@ class InsectTest : public ::testing::Test {
                          "Quillwing");
     resources.loadSprite(dir.writeFile("tarrowen/sprites/bee.txt", BEE_FILE), "Bee");
   }
-
-  qwtest::ScopedWorkDir dir;
-  qw::WorldManager& world = qw::WorldManager::getInstance();
 };
 
 TEST_F(InsectTest, KindsAreBuiltWithTypeSpriteAndDefaults) {
@@ -229,7 +205,7 @@ TEST_F(InsectTest, PressPinsWhenTheClickBoxTouchesTheInsect) {
     Insect* p_insect = new Quillwing;
     p_insect->setPosition(qw::Vector(20.0f, 10.0f));
     p_probe->pins.clear();
-    const qw::EventMouse e = mouse(c.x, c.y, c.action, c.button);
+    const qw::EventMouse e = mouseEvent(c.x, c.y, c.action, c.button);
     EXPECT_EQ(p_insect->eventHandler(&e), c.pins ? 1 : 0);
     EXPECT_EQ(p_insect->getPinned(), c.pins);
     ASSERT_EQ(p_probe->pins.size(), c.pins ? 1u : 0u);
@@ -247,7 +223,7 @@ TEST_F(InsectTest, PinnedAndDisplayInsectsIgnorePresses) {
   Insect* p_pinned = new Butterfly;
   Insect* p_display = new Quillwing;
   p_display->setPinnable(false);
-  const qw::EventMouse press = mouse(64.0f, 24.0f);
+  const qw::EventMouse press = mouseEvent(64.0f, 24.0f);
 
   EXPECT_EQ(p_pinned->eventHandler(&press), 1);
   ASSERT_EQ(p_probe->pins.size(), 1u);
@@ -267,7 +243,7 @@ TEST_F(InsectTest, OnePressOverTwoInsectsPinsBothInWorldOrder) {
   Insect* p_elsewhere = new Butterfly;
   p_elsewhere->setPosition(qw::Vector(10.0f, 10.0f));
 
-  const qw::EventMouse press = mouse(64.0f, 24.0f);
+  const qw::EventMouse press = mouseEvent(64.0f, 24.0f);
   world.onEvent(&press);
 
   const qw::ObjectList pinned = p_board->getPinnedBugs();
@@ -320,6 +296,33 @@ TEST_F(InsectTest, LeavingTheWorldRemovesTheInsect) {
   EXPECT_EQ((new Butterfly)->eventHandler(&out), 1);
 }
 
+// Between the update in which an insect leaves the world and the one that
+// deletes it comes a step of input. A press on what still shows of it at the
+// edge must not pin it, or the board would keep a pointer to a deleted insect.
+TEST_F(InsectTest, InsectThatLeftTheWorldCannotBePinned) {
+  loadSprites();
+  PinBoard* p_board = new PinBoard;
+  Insect* p_leaving = new Butterfly;
+  p_leaving->setPosition(qw::Vector(127.5f, 10.0f));
+  p_leaving->setVelocity(qw::Vector(1.0f, 0.0f));
+  world.update();  // out, now at x 128.5: its 5-cell box still covers columns 126 and 127
+  EXPECT_FALSE(p_leaving->isPinnable());
+
+  const qw::EventMouse press = mouseEvent(127.0f, 10.0f);
+  world.onEvent(&press);
+  EXPECT_FALSE(p_leaving->getPinned());
+  EXPECT_TRUE(p_board->getPinnedBugs().isEmpty());
+
+  world.update();
+  EXPECT_EQ(countOfType("Butterfly"), 0);
+  // A clear reads every insect it takes off the board.
+  qw::ObjectList one;
+  one.insert(new qw::Object);
+  const EventClear clear(one);
+  EXPECT_EQ(p_board->eventHandler(&clear), 1);
+  EXPECT_TRUE(p_board->getPinnedBugs().isEmpty());
+}
+
 TEST_F(InsectTest, OtherEventsAreNotActedOn) {
   Insect* p_butterfly = new Butterfly;
   Insect* p_bee = new Bee;
@@ -330,9 +333,9 @@ TEST_F(InsectTest, OtherEventsAreNotActedOn) {
   EXPECT_EQ(p_butterfly->eventHandler(&pin), 0);
   EXPECT_EQ(p_bee->eventHandler(&step), 0);
   EXPECT_EQ(p_bee->eventHandler(&unslow), 0);
-  const qw::EventMouse miss = mouse(10.0f, 10.0f);
+  const qw::EventMouse miss = mouseEvent(10.0f, 10.0f);
   EXPECT_EQ(p_bee->eventHandler(&miss), 0);
-  const qw::EventMouse release = mouse(64.0f, 24.0f, qw::BUTTON_RELEASED);
+  const qw::EventMouse release = mouseEvent(64.0f, 24.0f, qw::BUTTON_RELEASED);
   EXPECT_EQ(p_bee->eventHandler(&release), 0);
   EXPECT_EQ(qwtest::logCount("Sent a SlowEvent"), 0);
 }
@@ -355,12 +358,19 @@ TEST_F(InsectTest, PressOnABeeScoresEveryBeeSlowsTheRestAndRemovesTheBees) {
   p_flying->setVelocity(qw::Vector(1.0f, 0.0f));
   p_clicked->setVelocity(qw::Vector(0.0f, 0.7f));
 
-  const qw::EventMouse press = mouse(64.0f, 24.0f, qw::BUTTON_PRESSED, qw::Mouse::RIGHT);
+  const qw::EventMouse press = mouseEvent(64.0f, 24.0f, qw::BUTTON_PRESSED, qw::Mouse::RIGHT);
   world.onEvent(&press);
 
   EXPECT_EQ(p_score->getScore(), 3 * 15 + 15);
   EXPECT_EQ(p_probe->slows, 1);
   EXPECT_EQ(qwtest::logCount("Sent a SlowEvent"), 1);
+  // The clicked bee (before the butterfly in the world) looks up its sound,
+  // then sends "slow", then logs.
+  const int sound = gametest::logIndex(
+      "qw::ResourceManager::getSound() - Could not find loaded Sound with label 'PinBug'.");
+  ASSERT_GE(sound, 0);
+  EXPECT_LT(sound, gametest::logIndex("Probe got slow"));
+  EXPECT_LT(gametest::logIndex("Probe got slow"), gametest::logIndex("Sent a SlowEvent"));
   EXPECT_EQ(p_slower->getSlowCountdown(), 33);
   EXPECT_TRUE(p_overlapped->getPinned());
   EXPECT_FLOAT_EQ(p_flying->getSpeed(), 0.5f);
@@ -374,7 +384,7 @@ TEST_F(InsectTest, PressOnABeeScoresEveryBeeSlowsTheRestAndRemovesTheBees) {
 
 TEST_F(InsectTest, BeeScoresNothingWithoutAScore) {
   Bee* p_bee = new Bee;
-  const qw::EventMouse press = mouse(64.0f, 24.0f);
+  const qw::EventMouse press = mouseEvent(64.0f, 24.0f);
   EXPECT_EQ(p_bee->eventHandler(&press), 1);
   EXPECT_EQ(qwtest::logCount("Sent a SlowEvent"), 1);
   world.update();

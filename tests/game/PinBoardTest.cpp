@@ -12,12 +12,12 @@
 #include "EventMouse.h"
 #include "EventPin.h"
 #include "EventStep.h"
+#include "GameTestSupport.h"
 #include "Insect.h"
 #include "LogManager.h"
 #include "PinBoard.h"
 #include "Quillwing.h"
 #include "ResourceManager.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
@@ -25,9 +25,7 @@ namespace {
 const char* const OVERFLOW_LINE =
     "PinBoard::eventHandler(): The Pin Board overflowed! Transitioning to Game Over.";
 
-int countOfType(const std::string& type) {
-  return qw::WorldManager::getInstance().getAllObjectsOfType(type).getCount();
-}
+using gametest::countOfType;
 
 std::string removingLine(const Insect* p_insect, int index) {
   char buffer[256];
@@ -47,21 +45,11 @@ EventClear clearOf(int length) {
   return EventClear(list);
 }
 
-class PinBoardTest : public ::testing::Test {
+class PinBoardTest : public gametest::GameTest {
  protected:
   void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    log.startUp();
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::ResourceManager::getInstance().startUp();
-    world.startUp();
+    GameTest::SetUp();
     p_board = new PinBoard;
-  }
-  void TearDown() override {
-    world.shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
   }
 
   // Pins `count` moving insects of alternating kinds and colours.
@@ -78,8 +66,6 @@ class PinBoardTest : public ::testing::Test {
     return pinned;
   }
 
-  qwtest::ScopedWorkDir dir;
-  qw::WorldManager& world = qw::WorldManager::getInstance();
   PinBoard* p_board = nullptr;
 };
 

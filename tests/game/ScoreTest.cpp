@@ -10,32 +10,17 @@
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "EventStep.h"
+#include "GameTestSupport.h"
 #include "LogManager.h"
 #include "ObjectList.h"
 #include "ResourceManager.h"
 #include "Score.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
 
-class ScoreTest : public ::testing::Test {
+class ScoreTest : public gametest::GameTest {
  protected:
-  void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    ASSERT_EQ(log.startUp(), 0);
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::WorldManager::getInstance().startUp();
-  }
-
-  void TearDown() override {
-    qw::WorldManager::getInstance().shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::DisplayManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
-  }
-
   // A 3 x 3 sprite of '+' under the label "Score".
   void loadScoreSprite() {
     dir.writeFile("tarrowen/sprites/score.txt", "1\n3\n3\n1\nwhite\n+++\n+++\n+++\n");
@@ -44,8 +29,6 @@ class ScoreTest : public ::testing::Test {
   }
 
   void startDisplay() { ASSERT_EQ(qw::DisplayManager::getInstance().startUp(), 0); }
-
-  qwtest::ScopedWorkDir dir;
 };
 
 // The last cell drawn at (x, y) in the frame being built, or null.
@@ -242,12 +225,8 @@ TEST_F(ScoreTest, ClearAddsFivePointsPerInsectOfTheSequence) {
 TEST_F(ScoreTest, OtherEventsAreIgnored) {
   Score* p_score = new Score;
   qw::EventStep step(3);
-  qw::EventMouse mouse;
-  mouse.setMouseAction(qw::BUTTON_PRESSED);
-  mouse.setMouseButton(qw::Mouse::LEFT);
-  qw::EventKeyboard key;
-  key.setKey(qw::Keyboard::P);
-  key.setKeyboardAction(qw::KEY_PRESSED);
+  const qw::EventMouse mouse = gametest::mouseEvent(0, 0);
+  const qw::EventKeyboard key = gametest::keyEvent(qw::Keyboard::P);
   qw::Event plain;
   for (const qw::Event* p_e :
        std::initializer_list<const qw::Event*>{&step, &mouse, &key, &plain}) {

@@ -16,6 +16,7 @@
 #include "EventPin.h"
 #include "EventStep.h"
 #include "GameRandom.h"
+#include "GameTestSupport.h"
 #include "Insect.h"
 #include "LogManager.h"
 #include "PinBoard.h"
@@ -24,10 +25,12 @@
 #include "Score.h"
 #include "Sequence.h"
 #include "SoldTag.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
+
+using gametest::countOfType;
+using gametest::pin;
 
 const qw::Color COLORS[] = {qw::RED, qw::GREEN, qw::BLUE, qw::MAGENTA, qw::CYAN};
 
@@ -70,20 +73,9 @@ Insect* make(const Required& r) {
   return p_insect;
 }
 
-// What the insect's own handler does once it is hit.
-void pin(Insect* p_insect) {
-  p_insect->setPinned(true);
-  const EventPin e(p_insect);
-  qw::WorldManager::getInstance().onEvent(&e);
-}
-
 Required describe(const qw::Object* p_o) {
   const auto* p_insect = dynamic_cast<const Insect*>(p_o);
   return {p_insect->getType(), p_insect->getColor()};
-}
-
-int countOfType(const std::string& type) {
-  return qw::WorldManager::getInstance().getAllObjectsOfType(type).getCount();
 }
 
 // Created before the pin board, it sees every "clear" while the board still
@@ -128,27 +120,13 @@ const char* const GENERATING_LINE = "Sequence::eventHandler(): Generating new Se
 const char* const FAILED_LINE =
     "Sequence::eventHandler(): Sequence failed! Setting next required Sequence index to 0.";
 
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public gametest::GameTest {
  protected:
   void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    log.startUp();
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::ResourceManager::getInstance().startUp();
-    qw::WorldManager::getInstance().startUp();
+    GameTest::SetUp();
     dir.writeFile("tarrowen/sprites/butterfly.txt", "1\n3\n1\n4\nwhite\n}B{\n");
     dir.writeFile("tarrowen/sprites/quillwing.txt", "1\n3\n1\n3\nwhite\n>Q<\n");
   }
-  void TearDown() override {
-    qw::DisplayManager::getInstance().shutDown();
-    qw::WorldManager::getInstance().shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
-  }
-
-  qwtest::ScopedWorkDir dir;
-  qw::WorldManager& world = qw::WorldManager::getInstance();
 };
 
 TEST_F(SequenceTest, FirstSequenceShowsOneStillUnpinnableInsect) {

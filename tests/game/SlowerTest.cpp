@@ -15,6 +15,7 @@
 #include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameRandom.h"
+#include "GameTestSupport.h"
 #include "Insect.h"
 #include "LogManager.h"
 #include "PinBoard.h"
@@ -22,7 +23,6 @@
 #include "ResourceManager.h"
 #include "Slower.h"
 #include "Spawner.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
@@ -48,22 +48,12 @@ class UnslowProbe : public qw::Object {
   std::vector<int> unslow_steps;
 };
 
-class SlowerTest : public ::testing::Test {
+class SlowerTest : public gametest::GameTest {
  protected:
   void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    log.startUp();
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
-    qw::ResourceManager::getInstance().startUp();
-    world.startUp();
+    GameTest::SetUp();
     p_probe = new UnslowProbe;
     p_slower = new Slower;
-  }
-  void TearDown() override {
-    world.shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
   }
 
   // One loop step: the step event, then the press of a new bee if asked,
@@ -74,17 +64,12 @@ class SlowerTest : public ::testing::Test {
     if (click_bee) {
       Bee* p_bee = new Bee;
       p_bee->setPosition(qw::Vector(100.0f, 40.0f));
-      qw::EventMouse press;
-      press.setMouseAction(qw::BUTTON_PRESSED);
-      press.setMouseButton(qw::Mouse::LEFT);
-      press.setMousePosition(qw::Vector(100.0f, 40.0f));
+      const qw::EventMouse press = gametest::mouseEvent(100.0f, 40.0f);
       world.onEvent(&press);
     }
     world.update();
   }
 
-  qwtest::ScopedWorkDir dir;
-  qw::WorldManager& world = qw::WorldManager::getInstance();
   UnslowProbe* p_probe = nullptr;
   Slower* p_slower = nullptr;
 };

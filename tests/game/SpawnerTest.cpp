@@ -18,13 +18,13 @@
 #include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameRandom.h"
+#include "GameTestSupport.h"
 #include "Insect.h"
 #include "LogManager.h"
 #include "ObjectList.h"
 #include "Quillwing.h"
 #include "ResourceManager.h"
 #include "Spawner.h"
-#include "TestSupport.h"
 #include "WorldManager.h"
 
 namespace {
@@ -90,25 +90,15 @@ qw::ObjectList insects() {
   return all;
 }
 
-class SpawnerTest : public ::testing::Test {
+class SpawnerTest : public gametest::GameTest {
  protected:
   void SetUp() override {
-    qw::LogManager& log = qw::LogManager::getInstance();
-    log.startUp();
-    log.setLogLevel(qw::ALL);
-    log.setFlush(true);
+    GameTest::SetUp();
     qw::ResourceManager& resources = qw::ResourceManager::getInstance();
-    resources.startUp();
-    qw::WorldManager::getInstance().startUp();
     dir.writeFile("tarrowen/sprites/butterfly.txt", "1\n5\n2\n4\nwhite\n(\\|/)\n(/|\\)\n");
     dir.writeFile("tarrowen/sprites/quillwing.txt", "1\n3\n1\n3\nwhite\n>#<\n");
     resources.loadSprite(dir.writeFile("tarrowen/sprites/bee.txt", "1\n3\n1\n2\nyellow\n<8>\n"),
                          "Bee");
-  }
-  void TearDown() override {
-    qw::WorldManager::getInstance().shutDown();
-    qw::ResourceManager::getInstance().shutDown();
-    qw::LogManager::getInstance().shutDown();
   }
 
   // Spawns once from `seed` and checks the insect against the replayed draws.
@@ -156,9 +146,6 @@ class SpawnerTest : public ::testing::Test {
         format("Spawner made an insect with direction (%f, %f) from slow multipler %f",
                expected.x * multiplier, expected.y * multiplier, multiplier)));
   }
-
-  qwtest::ScopedWorkDir dir;
-  qw::WorldManager& world = qw::WorldManager::getInstance();
 };
 
 TEST_F(SpawnerTest, StartsAtTheDisplayCentreWithItsDefaults) {
@@ -240,6 +227,29 @@ TEST_F(SpawnerTest, SpawnFollowsTheDrawOrder) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     expectSpawnMatchesReplay(seed, 1.0f);
   }
+}
+
+// The sound comes after the draws of the velocity and the colour and before
+// the insect is made; the velocity lines come after the insect.
+TEST_F(SpawnerTest, SpawnSoundComesBeforeTheInsect) {
+  Spawner* p_spawner = new Spawner;
+  const unsigned seed = seedWhere([](const Spawn& s) { return s.type == "Butterfly"; });
+  srand(seed);
+  const Spawn expected = replaySpawn();
+  srand(seed);
+  p_spawner->spawnInsect();
+
+  const int sound = gametest::logIndex(
+      "qw::ResourceManager::getSound() - Could not find loaded Sound with label 'BugSpawn'.");
+  // No plain "Butterfly" sprite is loaded: the new butterfly's constructor says so.
+  const int made = gametest::logIndex(
+      "qw::Object::setSprite() - Sprite with label Butterfly not found. Ignoring.");
+  const int velocity = gametest::logIndex(
+      format("Spawner initial insect velocity was (%f, %f)", expected.x, expected.y));
+  ASSERT_GE(sound, 0);
+  ASSERT_GE(made, 0);
+  EXPECT_LT(sound, made);
+  EXPECT_LT(made, velocity);
 }
 
 TEST_F(SpawnerTest, SlowPeriodHalvesTheVelocityOfNewInsects) {

@@ -244,7 +244,7 @@ def run(args):
         rms, count = wav_rms(capture)
         check(count > 0 and rms > 0.005, f"the captured sound is silent (RMS {rms:.5f})")
         print(f"play test: {pinned} pins in the first game, sound RMS {rms:.4f} "
-              f"over {count} samples, screenshots in {workdir}")
+              f"over {count} samples")
     except BaseException:
         if game.process.poll() is None:
             game.process.kill()

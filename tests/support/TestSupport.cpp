@@ -61,6 +61,23 @@ int logCount(const std::string& message) {
   return static_cast<int>(std::count(messages.begin(), messages.end(), message));
 }
 
+std::string logLevelOf(const std::string& message) {
+  // "[HH:MM:SS] " then the level right-aligned in 8 columns, then ": ".
+  const std::string::size_type level_at = std::string("[00:00:00] ").size();
+  const std::string::size_type message_at = level_at + 10;
+  std::string level;
+  std::istringstream in(readLogFile());
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() >= message_at && line[0] == '[' &&
+        line.compare(message_at, std::string::npos, message) == 0) {
+      const std::string field = line.substr(level_at, 8);
+      level = field.substr(field.find_first_not_of(' '));
+    }
+  }
+  return level;
+}
+
 std::string fontPath() { return QW_TEST_FONT; }
 std::string dataPath() { return QW_TEST_DATA; }
 

@@ -35,6 +35,9 @@ std::vector<std::string> logMessages();
 bool logHas(const std::string& message);
 // How many lines of the log (without prefix) equal `message`.
 int logCount(const std::string& message);
+// The level name (without its padding) of the last log line whose message
+// equals `message`, or "" when there is none.
+std::string logLevelOf(const std::string& message);
 
 // Path of the font the build put beside the sources.
 std::string fontPath();

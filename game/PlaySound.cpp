@@ -1,0 +1,10 @@
+#include "PlaySound.h"
+
+#include "ResourceManager.h"
+#include "Sound.h"
+
+void playSound(const std::string& label) {
+  qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound(label);
+  if (p_sound != nullptr)
+    p_sound->play(false);
+}
