@@ -1,10 +1,14 @@
 #include "DisplayManager.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "LogManager.h"
 
@@ -47,6 +51,21 @@ class DisplayProbe {
  private:
   ::Display* m_p_display;
 };
+
+// The window's OpenGL driver (a "*_dri.so" module) is loaded with the window
+// and unloaded when the last X connection closes, at exit. The tables it
+// builds lazily while drawing would then lose their only references, and leak
+// checkers report them as leaks with stacks that name no module. Keep it
+// loaded until the process ends.
+void keepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* p_info, std::size_t, void*) {
+        if (p_info->dlpi_name != nullptr && std::strstr(p_info->dlpi_name, "_dri.so") != nullptr)
+          dlopen(p_info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 sf::Color toSfmlColor(Color color) {
   switch (color) {
@@ -354,6 +373,7 @@ int DisplayManager::startUp() {
   }
   impl.p_window->setMouseCursorVisible(false);
   impl.p_window->setVerticalSyncEnabled(true);
+  keepGlDriverLoaded();
 
   if (!impl.font.loadFromFile(FONT_FILE_DEFAULT)) {
     log.writeLog(ERROR, "Unable to load font file '%s'.", FONT_FILE_DEFAULT.c_str());

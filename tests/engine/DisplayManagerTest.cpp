@@ -286,8 +286,8 @@ SceneOp background(Color color) {
 }
 
 // Mixed characters (spaces and punctuation included), all eight colours and an
-// invalid one, a background change mid-frame, overlapping cells at fractional
-// positions and cells on every edge of the window.
+// invalid one, background changes mid-frame, overlapping cells at fractional
+// positions (on and off the pixel grid) and cells on every edge of the window.
 std::vector<SceneOp> mixedScene() {
   std::vector<SceneOp> ops;
   const std::string line = "Hello, World! (x=7.5) #$%&*+-/:;<=>?@[\\]^_`{|}~ 0123456789";
@@ -313,6 +313,8 @@ std::vector<SceneOp> mixedScene() {
   ops.push_back(ch(40, 6, 'Z', Color(-3)));
   ops.push_back(background(qw::BLACK));
   ops.push_back(ch(41, 6, '~', qw::WHITE));
+  ops.push_back(ch(41.3f, 6.2f, '#', qw::RED));  // off the pixel grid, over the ~
+  ops.push_back(ch(42, 6, 'w', qw::YELLOW));     // on it again, over the #
   return ops;
 }
 
@@ -434,35 +436,28 @@ int distinctColors(const sf::Image& image) {
 class DisplayRenderTest : public DisplayTest {
  protected:
   // Renders each scene (one frame each) both ways into the back buffer and
-  // returns how the read-back pixels of each frame differ.
-  std::vector<Difference> renderBothWays(const std::vector<std::vector<SceneOp>>& frames) {
-    std::vector<Difference> differences;
+  // expects the read-back pixels of every frame to be the same.
+  void expectSameLook(const std::vector<std::vector<SceneOp>>& frames) {
     sf::Font font;
-    EXPECT_TRUE(font.loadFromFile(qwtest::fontPath()));
-    for (const std::vector<SceneOp>& frame : frames) {
+    ASSERT_TRUE(font.loadFromFile(qwtest::fontPath()));
+    for (std::size_t f = 0; f < frames.size(); f++) {
+      SCOPED_TRACE("frame " + std::to_string(f));
       window().clear(sf::Color::Black);
-      drawPlain(window(), font, frame);
+      drawPlain(window(), font, frames[f]);
       const sf::Image plain = display().captureFrame();
 
       window().clear(sf::Color::Black);
-      drawQueued(display(), frame);
-      EXPECT_EQ(display().renderFrame(), 0);
+      drawQueued(display(), frames[f]);
+      ASSERT_EQ(display().renderFrame(), 0);
       EXPECT_TRUE(display().getFrameCells().empty());
       const sf::Image fast = display().captureFrame();
 
-      EXPECT_EQ(plain.getSize(), sf::Vector2u(1024, 768));
-      EXPECT_EQ(fast.getSize(), plain.getSize());
+      ASSERT_EQ(plain.getSize(), sf::Vector2u(1024, 768));
+      ASSERT_EQ(fast.getSize(), plain.getSize());
       EXPECT_GT(distinctColors(plain), 40);  // the scene really drew glyphs
-      differences.push_back(compare(plain, fast));
+      const Difference d = compare(plain, fast);
+      EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta;
     }
-    return differences;
-  }
-
-  void expectSameLook(const std::vector<std::vector<SceneOp>>& frames) {
-    const std::vector<Difference> differences = renderBothWays(frames);
-    for (std::size_t f = 0; f < differences.size(); f++)
-      EXPECT_EQ(differences[f].pixels, 0)
-          << "frame " << f << ": max channel difference " << differences[f].max_delta;
   }
 };
 

@@ -1,7 +1,8 @@
 // Tests of InputManager: the key and button tables, start-up rules, and real
 // X events sent with xdotool (and a WM_DELETE_WINDOW message) to the window,
 // read back as the engine events a recording object receives.
-// Needs an X server (xvfb-run) and xdotool; moves the shared pointer.
+// Needs an X server (xvfb-run) and xdotool; moves the pointer, so the cases
+// run one at a time, each on an X server of its own.
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(InputKeyTable, NamedKeys) {
       {sf::Keyboard::F15, -1},
       {sf::Keyboard::Unknown, -1},
       {sf::Keyboard::KeyCount, -1},
-     
+
       {sf::Keyboard::Key(-7), -1},
   };
   const InputManager& im = InputManager::getInstance();
@@ -125,9 +126,9 @@ TEST(InputButtonTable, Buttons) {
     sf::Mouse::Button sfml;
     int engine;
   };
-  const Case cases[] = {{sf::Mouse::Left, 0},       {sf::Mouse::Right, 1},
-                        {sf::Mouse::Middle, 2},     {sf::Mouse::XButton1, -1},
-                        {sf::Mouse::XButton2, -1},  {sf::Mouse::ButtonCount, -1}};
+  const Case cases[] = {{sf::Mouse::Left, 0},      {sf::Mouse::Right, 1},
+                        {sf::Mouse::Middle, 2},    {sf::Mouse::XButton1, -1},
+                        {sf::Mouse::XButton2, -1}, {sf::Mouse::ButtonCount, -1}};
   const InputManager& im = InputManager::getInstance();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.sfml));
@@ -217,8 +218,8 @@ class InputEventTest : public ::testing::Test {
     new Recorder;  // owned by the world
     sf::RenderWindow* p_window = qw::DisplayManager::getInstance().getWindow();
     m_window = std::to_string(p_window->getSystemHandle());
-    // Other tests open their windows in the middle of the screen; the corner
-    // keeps pixel (100, 100) of this one clear of them.
+    // On an X server shared with other tests their windows open in the middle
+    // of the screen; in the corner, pixel (100, 100) of this one stays clear.
     p_window->setPosition(sf::Vector2i(0, 0));
     ASSERT_TRUE(xdotool("windowraise " + m_window));
     ASSERT_TRUE(xdotool("windowfocus --sync " + m_window));

@@ -22,20 +22,11 @@
 
 namespace {
 
-// A sine at half of full scale, played through the centre of a stereo
-// mix, measures about 0.2; silence (dithered) about 1e-5.
-const double HEARD_RMS = 0.1;
-const double SILENT_RMS = 0.002;
-const float ONSET_LEVEL = 0.05f;
-
-void sleepFor(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-std::string describe(const qwtest::AudioCapture& c) {
-  return "exit " + std::to_string(c.exit_status) + ", " + std::to_string(c.seconds()) +
-         " s captured, error '" + c.error + "', child stderr:\n" + c.child_stderr;
-}
+using qwtest::describe;
+using qwtest::HEARD_RMS;
+using qwtest::ONSET_LEVEL;
+using qwtest::SILENT_RMS;
+using qwtest::sleepFor;
 
 TEST(SoundTest, PlayIsHeardOnceOrLoopedByTheFlag) {
   struct Case {

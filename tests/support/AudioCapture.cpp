@@ -282,4 +282,13 @@ std::string audioFixture(const std::string& name) {
   return std::string(QW_TEST_FIXTURES) + "/" + name;
 }
 
+void sleepFor(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string describe(const AudioCapture& c) {
+  return "exit " + std::to_string(c.exit_status) + ", " + std::to_string(c.seconds()) +
+         " s captured, error '" + c.error + "', child stderr:\n" + c.child_stderr;
+}
+
 }  // namespace qwtest

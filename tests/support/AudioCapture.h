@@ -74,4 +74,14 @@ std::string readFileBytes(const std::string& path);
 // the last one.
 std::vector<std::size_t> mp3FrameBounds(const std::string& bytes);
 
+// A sine at half of full scale, played through the centre of a stereo mix,
+// measures about 0.2 in a capture; silence (dithered) about 1e-5.
+const double HEARD_RMS = 0.1;
+const double SILENT_RMS = 0.002;
+const float ONSET_LEVEL = 0.05f;
+
+void sleepFor(double seconds);
+// How a capture ended, for failure messages.
+std::string describe(const AudioCapture& c);
+
 }  // namespace qwtest
