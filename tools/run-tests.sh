@@ -22,7 +22,5 @@ status=0
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-LD_PRELOAD="$PWD/build-asan/tests/libqw_keep_gl_driver.so" \
-  ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 exit $status
