@@ -1,6 +1,8 @@
 // Cost of drawing a full screen of 128 x 48 characters: the window's own
 // display() + clear() with nothing drawn, the display manager's drawCh() for
-// every cell + swapBuffers(), and a rectangle and a text drawn per cell.
+// every cell + swapBuffers() (with characters changing every frame, and the
+// same screen every frame, which copies its kept image), and a rectangle and
+// a text drawn per cell.
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -26,20 +28,24 @@ struct ScreenCell {
   qw::Color color;
 };
 
-// Every cell of the window, with varied characters (a few spaces) and colours.
-const std::vector<ScreenCell>& fullScreen() {
-  static const std::vector<ScreenCell> cells = [] {
-    std::vector<ScreenCell> all;
-    const qw::DisplayManager& dm = qw::DisplayManager::getInstance();
-    for (int y = 0; y < dm.getVertical(); y++) {
-      for (int x = 0; x < dm.getHorizontal(); x++) {
-        const char ch = (x + 3 * y) % 17 == 0 ? ' ' : static_cast<char>(33 + (7 * x + 13 * y) % 94);
-        all.push_back({qw::Vector(static_cast<float>(x), static_cast<float>(y)), ch,
-                       qw::Color(1 + (x + y) % 7)});
-      }
+// Every cell of the window, with varied characters (a few spaces) and colours;
+// each `shift` gives other characters in every cell.
+std::vector<ScreenCell> fullScreen(int shift) {
+  std::vector<ScreenCell> all;
+  const qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  for (int y = 0; y < dm.getVertical(); y++) {
+    for (int x = 0; x < dm.getHorizontal(); x++) {
+      const char ch =
+          (x + 3 * y) % 17 == 0 ? ' ' : static_cast<char>(33 + (7 * x + 13 * y + shift) % 94);
+      all.push_back({qw::Vector(static_cast<float>(x), static_cast<float>(y)), ch,
+                     qw::Color(1 + (x + y) % 7)});
     }
-    return all;
-  }();
+  }
+  return all;
+}
+
+const std::vector<ScreenCell>& fullScreen() {
+  static const std::vector<ScreenCell> cells = fullScreen(0);
   return cells;
 }
 
@@ -51,7 +57,23 @@ void BM_DisplayAndClear(benchmark::State& state) {
   }
 }
 
-void BM_DrawChFullScreen(benchmark::State& state) {
+// A full screen whose characters all change every frame: nothing is kept.
+void BM_DrawChFullScreenChanging(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const std::vector<std::vector<ScreenCell>> screens = {fullScreen(0), fullScreen(1)};
+  // Counts on across repetitions, so that no two frames in a row are the same.
+  static std::size_t frame = 0;
+  for (auto _ : state) {
+    for (const ScreenCell& c : screens[frame++ % screens.size()])
+      dm.drawCh(c.position, c.ch, c.color);
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(screens[0].size()));
+}
+
+// The same full screen every frame (a game's background): from the second
+// frame on, its kept image is copied.
+void BM_DrawChFullScreenSame(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
   const std::vector<ScreenCell>& cells = fullScreen();
   for (auto _ : state) {
@@ -60,6 +82,28 @@ void BM_DrawChFullScreen(benchmark::State& state) {
     dm.swapBuffers();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size()));
+}
+
+// A game's frame: the same full-screen background, then 30 small pictures of
+// 5 x 2 characters moving by fractions of a cell (so off the pixel grid).
+void BM_DrawChBackgroundAndMovingPictures(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const std::vector<ScreenCell>& background = fullScreen();
+  static int frame = 0;
+  for (auto _ : state) {
+    for (const ScreenCell& c : background)
+      dm.drawCh(c.position, c.ch, c.color);
+    frame++;
+    for (int i = 0; i < 30; i++) {
+      const float x = 5.0f + static_cast<float>((i * 13 + frame) % 100) + 0.37f * (frame % 3);
+      const float y = 8.0f + static_cast<float>((i * 7) % 30) + 0.61f * (frame % 2);
+      for (int row = 0; row < 2; row++)
+        for (int col = 0; col < 5; col++)
+          dm.drawCh(qw::Vector(x + col, y + row), "(\\|/)"[col], qw::Color(1 + i % 6));
+    }
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(background.size() + 300));
 }
 
 // The plain way: per cell a background rectangle, then a one-character text.
@@ -97,7 +141,9 @@ void BM_RectangleAndTextPerCell(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DisplayAndClear)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DrawChFullScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawChFullScreenChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawChFullScreenSame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawChBackgroundAndMovingPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RectangleAndTextPerCell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -136,6 +136,23 @@ bool isPixelAligned(float v) {
   return std::fabs(v) < 1e6f && std::floor(v) == v;
 }
 
+bool isSameCell(const Cell& a, const Cell& b) {
+  return a.position.getX() == b.position.getX() && a.position.getY() == b.position.getY() &&
+         a.ch == b.ch && a.color == b.color && a.background == b.background;
+}
+
+// How many leading cells `a` and `b` have in common.
+std::size_t sharedPrefix(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && isSameCell(a[i], b[i]))
+    i++;
+  return i;
+}
+
+// Leading cells two frames in a row must share before their image is kept.
+const std::size_t MIN_RETAINED_CELLS = 1024;
+
 unsigned int glyphCharacterSize() {
   // The smaller cell side, doubled; charHeight() when they are equal.
   const float smaller = charWidth() < charHeight() ? charWidth() : charHeight();
@@ -158,9 +175,25 @@ struct DisplayManager::Impl {
   std::vector<PixelBox> pieces, spare;             // what is left of a glyph quad
   int grid_columns = 0, grid_rows = 0;             // of the bucket grid
   static constexpr int BUCKET = 16;
-  // Cells off the pixel grid are drawn one by one with these (see renderFrame).
+  // Cells off the pixel grid are drawn one by one with these (see paintCells).
   sf::RectangleShape rectangle{sf::Vector2f(0, 0)};
   sf::Text text{sf::String(), font, 30};
+
+  // The retained prefix (see paintRetainedPrefix). The back buffer holds
+  // nothing but `clear_color` while `is_cleared`.
+  bool is_cleared = false;
+  Color clear_color = BLACK;
+  // The last frame's cells, if painted on a cleared back buffer.
+  std::vector<Cell> previous;
+  bool previous_on_clear = false;
+  Color previous_clear = BLACK;
+  // Leading cells whose look (painted on `retained_clear`, with the font page
+  // at `retained_page` pixels) `p_retained_image` holds; empty when none.
+  // Made on first use: a texture needs a display to exist.
+  std::vector<Cell> retained;
+  Color retained_clear = BLACK;
+  sf::Vector2u retained_page;
+  std::unique_ptr<sf::Texture> p_retained_image;
 
   const GlyphQuad& glyphQuad(char ch, unsigned int size) {
     GlyphQuad& quad = glyphs[static_cast<unsigned char>(ch)];
@@ -327,6 +360,68 @@ struct DisplayManager::Impl {
     text.setPosition(p.getX(), p.getY());
     p_window->draw(text);
   }
+
+  // Cells at whole-pixel positions go into batches, which look exactly like a
+  // rectangle shape and a text drawn per cell. Elsewhere the text's
+  // translation, applied in the vertex transform, rounds differently from a
+  // batch's sums, so such a cell is drawn alone, the plain way, between the
+  // batches around it.
+  void paintCells(const Cell* p_begin, const Cell* p_end) {
+    const Cell* p_first = p_begin;  // first cell of the batch being collected
+    for (const Cell* p_c = p_begin; p_c != p_end; ++p_c) {
+      const Vector p = spacesToPixels(p_c->position);
+      if (isPixelAligned(p.getX()) && isPixelAligned(p.getY()))
+        continue;
+      drawBatch(p_first, p_c);
+      drawAlone(*p_c);
+      p_first = p_c + 1;
+    }
+    drawBatch(p_first, p_end);
+  }
+
+  // A window-sized texture for the kept image; null (and no image kept) when
+  // none can be made.
+  sf::Texture* retainedImage() {
+    if (p_retained_image == nullptr)
+      p_retained_image = std::make_unique<sf::Texture>();
+    if (p_retained_image->getSize() != p_window->getSize() &&
+        !p_retained_image->create(p_window->getSize().x, p_window->getSize().y)) {
+      retained.clear();
+      return nullptr;
+    }
+    return p_retained_image.get();
+  }
+
+  // Games paint the same background first every frame. When the frame starts
+  // with the cells of the kept image, on the same clear colour and font page,
+  // the image is copied over the whole window instead (texel for pixel, no
+  // blending: the very pixels painting them gave). Otherwise, when the frame
+  // shares at least MIN_RETAINED_CELLS leading cells with the last one, those
+  // are painted and the back buffer is kept as the new image. Needs a back
+  // buffer holding only the clear colour; returns how many leading cells are
+  // painted.
+  std::size_t paintRetainedPrefix(const std::vector<Cell>& cells) {
+    const sf::Vector2u page = font.getTexture(glyphCharacterSize()).getSize();
+    std::size_t painted = 0;
+    if (!retained.empty() && retained_clear == clear_color && retained_page == page &&
+        cells.size() >= retained.size() &&
+        std::equal(retained.begin(), retained.end(), cells.begin(), isSameCell)) {
+      p_window->draw(sf::Sprite(*p_retained_image), sf::RenderStates(sf::BlendNone));
+      painted = retained.size();
+    } else if (previous_on_clear && previous_clear == clear_color) {
+      const std::size_t shared = sharedPrefix(cells, previous);
+      sf::Texture* p_image = shared >= MIN_RETAINED_CELLS ? retainedImage() : nullptr;
+      if (p_image != nullptr) {
+        paintCells(cells.data(), cells.data() + shared);
+        p_image->update(*p_window);
+        retained.assign(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(shared));
+        retained_clear = clear_color;
+        retained_page = font.getTexture(glyphCharacterSize()).getSize();
+        painted = shared;
+      }
+    }
+    return painted;
+  }
 };
 
 DisplayManager::DisplayManager() : m_p_impl(new Impl) {
@@ -403,6 +498,11 @@ void DisplayManager::shutDown() {
     delete impl.p_window;
     impl.p_window = nullptr;
   }
+  impl.is_cleared = false;
+  impl.previous_on_clear = false;
+  impl.previous.clear();
+  impl.retained.clear();
+  impl.p_retained_image.reset();
   m_frame_cells.clear();
   Manager::shutDown();
 }
@@ -445,26 +545,18 @@ int DisplayManager::setBackgroundColor(Color new_color) {
   return 0;
 }
 
-// Cells at whole-pixel positions go into batches, which look exactly like a
-// rectangle shape and a text drawn per cell. Elsewhere the text's translation,
-// applied in the vertex transform, rounds differently from a batch's sums, so
-// such a cell is drawn alone, the plain way, between the batches around it.
 int DisplayManager::renderFrame() {
   Impl& impl = *m_p_impl;
   if (impl.p_window == nullptr)
     return -1;
-  const Cell* const p_cells = m_frame_cells.data();
-  const std::size_t count = m_frame_cells.size();
-  std::size_t first = 0;  // first cell of the batch being collected
-  for (std::size_t i = 0; i < count; i++) {
-    const Vector p = spacesToPixels(p_cells[i].position);
-    if (isPixelAligned(p.getX()) && isPixelAligned(p.getY()))
-      continue;
-    impl.drawBatch(p_cells + first, p_cells + i);
-    impl.drawAlone(p_cells[i]);
-    first = i + 1;
-  }
-  impl.drawBatch(p_cells + first, p_cells + count);
+  if (m_frame_cells.empty())
+    return 0;  // the back buffer and the last frame stay as they are
+  const std::size_t first = impl.is_cleared ? impl.paintRetainedPrefix(m_frame_cells) : 0;
+  impl.paintCells(m_frame_cells.data() + first, m_frame_cells.data() + m_frame_cells.size());
+  impl.previous_on_clear = impl.is_cleared;
+  impl.previous_clear = impl.clear_color;
+  impl.is_cleared = false;
+  impl.previous.swap(m_frame_cells);
   m_frame_cells.clear();
   return 0;
 }
@@ -476,6 +568,8 @@ int DisplayManager::swapBuffers() {
   renderFrame();
   p_window->display();
   p_window->clear(mapQuillwingColorToSFMLColor(m_background_color));
+  m_p_impl->is_cleared = true;
+  m_p_impl->clear_color = m_background_color;
   return 0;
 }
 

@@ -38,6 +38,12 @@ struct Cell {
 // bold text per cell. Runs of cells whose pixel position is whole (x a
 // multiple of 1/8 cell, y of 1/16) take two draw calls per run; any other
 // cell costs a rectangle and a text draw of its own.
+//
+// A frame that starts with the same 1024 or more cells as the frame before
+// (same positions, characters, colours and clear colour) has the image of
+// those cells kept; later frames starting with them get it copied in one draw.
+// The copy covers the whole window: anything drawn to getWindow() directly
+// between swapBuffers() and the next renderFrame() is painted over.
 class DisplayManager : public Manager {
  public:
   static DisplayManager& getInstance();
@@ -64,7 +70,7 @@ class DisplayManager : public Manager {
 
   // Paints the queued cells into the back buffer, over what it holds, and
   // empties the queue, without showing the frame (swapBuffers() starts with
-  // this). -1 without a window.
+  // this); an empty queue paints nothing. -1 without a window.
   int renderFrame();
   // A copy of the window's back buffer (1024 x 768 pixels), as painted so far;
   // an empty image without a window. For tests of the renderer.

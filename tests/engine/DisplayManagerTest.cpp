@@ -487,6 +487,95 @@ TEST_F(DisplayRenderTest, RandomScenesLookLikePlainDrawing) {
                   randomScene(3, 3000, true), randomScene(6, 3000, true)});
 }
 
+// A full screen of cells, as a game's background sprite draws it first every
+// frame; `changed` (if in range) gets another character.
+std::vector<SceneOp> backgroundScreen(int changed = -1) {
+  std::vector<SceneOp> ops;
+  for (int y = 0; y < 48; y++) {
+    for (int x = 0; x < 128; x++) {
+      const int i = y * 128 + x;
+      const char c = i % 11 == 0 ? ' ' : static_cast<char>(33 + (5 * x + 3 * y) % 94);
+      ops.push_back(ch(static_cast<float>(x), static_cast<float>(y), i == changed ? '$' : c,
+                       Color(1 + (x + 2 * y) % 7)));
+    }
+  }
+  return ops;
+}
+
+std::vector<SceneOp> joined(std::vector<SceneOp> first, const std::vector<SceneOp>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// Frames painted one after another by swapBuffers() and renderFrame(), each
+// on a back buffer cleared to its colour, look like plain drawing; frames
+// starting like the last ones take the kept image.
+TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
+  const std::vector<SceneOp> screen = backgroundScreen();
+  const std::vector<SceneOp> one_cell_changed = backgroundScreen(3000);
+  const std::vector<SceneOp> objects = mixedScene();
+  const std::vector<SceneOp> other_objects = randomScene(4, 300, true);
+  std::vector<SceneOp> yellow_screen = joined({background(qw::YELLOW)}, screen);
+  struct Frame {
+    const char* what;
+    Color clear;
+    std::vector<SceneOp> ops;
+    bool copies;  // the kept image is expected to be copied
+  };
+  const Frame frames[] = {
+      {"first frame", qw::BLACK, joined(screen, objects), false},
+      {"same start: kept", qw::BLACK, joined(screen, other_objects), false},
+      {"same start", qw::BLACK, joined(screen, objects), true},
+      {"start only", qw::BLACK, screen, true},
+      {"one cell changed in the start", qw::BLACK, joined(one_cell_changed, objects), false},
+      {"changed start, kept up to the change", qw::BLACK, joined(one_cell_changed, other_objects),
+       true},
+      {"clear colour changed", qw::BLUE, joined(one_cell_changed, other_objects), false},
+      {"blue: kept", qw::BLUE, joined(one_cell_changed, objects), false},
+      {"blue: same start", qw::BLUE, joined(one_cell_changed, other_objects), true},
+      {"start of the first frame again, black", qw::BLACK, joined(screen, objects), false},
+      {"black again: kept", qw::BLACK, joined(screen, other_objects), false},
+      {"cell backgrounds changed", qw::BLACK, joined(yellow_screen, objects), false},
+      {"cell backgrounds changed: kept", qw::BLACK, yellow_screen, false},
+      {"cell backgrounds changed: same start", qw::BLACK, joined(yellow_screen, objects), true},
+      {"few cells", qw::BLACK, objects, false},
+      {"few cells again", qw::BLACK, objects, false},
+  };
+  sf::Font font;
+  ASSERT_TRUE(font.loadFromFile(qwtest::fontPath()));
+  // A pixel no cell paints, set directly in the window before a frame: the
+  // kept image, copied over the whole window, paints it over.
+  const unsigned mark_x = 512, mark_y = 0;
+  sf::RectangleShape mark(sf::Vector2f(1, 1));
+  mark.setPosition(static_cast<float>(mark_x), static_cast<float>(mark_y));
+  mark.setFillColor(sf::Color(1, 2, 3));
+  for (const Frame& frame : frames) {
+    SCOPED_TRACE(frame.what);
+    const sf::Color clear = display().mapQuillwingColorToSFMLColor(frame.clear);
+    window().clear(clear);
+    drawPlain(window(), font, frame.ops);
+    const sf::Image plain = display().captureFrame();
+    ASSERT_EQ(plain.getPixel(mark_x, mark_y), clear);
+
+    ASSERT_EQ(display().setBackgroundColor(frame.clear), 0);
+    ASSERT_EQ(display().swapBuffers(), 0);  // nothing queued: shows and clears
+    ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
+    if (frame.copies)
+      window().draw(mark);
+    drawQueued(display(), frame.ops);
+    ASSERT_EQ(display().renderFrame(), 0);
+    const sf::Image fast = display().captureFrame();
+
+    ASSERT_EQ(fast.getSize(), plain.getSize());
+    EXPECT_GT(distinctColors(plain), 40);
+    if (frame.copies) {
+      EXPECT_EQ(fast.getPixel(mark_x, mark_y), clear) << "the kept image was not copied";
+    }
+    const Difference d = compare(plain, fast);
+    EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta;
+  }
+}
+
 TEST_F(DisplayRenderTest, SwapBuffersShowsFrameAndClears) {
   drawQueued(display(), mixedScene());
   ASSERT_EQ(display().setBackgroundColor(qw::GREEN), 0);
