@@ -8,6 +8,7 @@ inline const std::string KEYBOARD_EVENT = "qw::keyboard";
 
 namespace Keyboard {
 // The engine's own key codes, 0 to 66 without gaps.
+// clang-format off
 enum Key : int {
   UNDEFINED_KEY = -1,
   ESCAPE = 0,
@@ -33,6 +34,7 @@ enum Key : int {
   DOWN_ARROW,
   PAUSE,
 };
+// clang-format on
 }  // namespace Keyboard
 
 enum EventKeyboardAction : int {

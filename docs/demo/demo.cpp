@@ -44,7 +44,8 @@ class Controller : public qw::Object {
   }
 
   int eventHandler(const qw::Event* p_e) override {
-    if (p_e->getType() != qw::KEYBOARD_EVENT) return 0;
+    if (p_e->getType() != qw::KEYBOARD_EVENT)
+      return 0;
     const auto* p_key = dynamic_cast<const qw::EventKeyboard*>(p_e);
     if (p_key->getKeyboardAction() == qw::KEY_PRESSED &&
         (p_key->getKey() == qw::Keyboard::Q || p_key->getKey() == qw::Keyboard::ESCAPE)) {

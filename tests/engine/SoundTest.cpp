@@ -245,9 +245,9 @@ TEST(SoundTest, WithoutAnAudioDeviceLoadsCheckAndPlaysAreSilent) {
   const std::string library_output = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(library_output.find("OpenAL call failed"), std::string::npos) << library_output;
-  EXPECT_EQ(qwtest::logCount(
-                "qw::Sound - No audio device could be opened. Sounds and music are silent."),
-            1);
+  EXPECT_EQ(
+      qwtest::logCount("qw::Sound - No audio device could be opened. Sounds and music are silent."),
+      1);
   EXPECT_TRUE(qwtest::logHas("qw::Sound::loadSound() - Could not load sound file 'missing.wav'."));
   EXPECT_TRUE(qwtest::logHas(
       "qw::Music::loadMusic() - Could not associate music buffer with file 'garbage.mp3'."));

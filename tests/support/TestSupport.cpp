@@ -16,10 +16,12 @@ namespace qwtest {
 ScopedWorkDir::ScopedWorkDir(bool with_font) {
   m_old_cwd = fs::current_path().string();
   std::string templ = (fs::temp_directory_path() / "qwtest-XXXXXX").string();
-  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (mkdtemp(templ.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
   m_path = templ;
   fs::current_path(m_path);
-  if (with_font) fs::create_symlink(fontPath(), fs::path(m_path) / "qw-font.ttf");
+  if (with_font)
+    fs::create_symlink(fontPath(), fs::path(m_path) / "qw-font.ttf");
 }
 
 ScopedWorkDir::~ScopedWorkDir() {
@@ -54,7 +56,9 @@ std::vector<std::string> logMessages() {
   return messages;
 }
 
-bool logHas(const std::string& message) { return logCount(message) > 0; }
+bool logHas(const std::string& message) {
+  return logCount(message) > 0;
+}
 
 int logCount(const std::string& message) {
   const auto messages = logMessages();
@@ -78,7 +82,11 @@ std::string logLevelOf(const std::string& message) {
   return level;
 }
 
-std::string fontPath() { return QW_TEST_FONT; }
-std::string dataPath() { return QW_TEST_DATA; }
+std::string fontPath() {
+  return QW_TEST_FONT;
+}
+std::string dataPath() {
+  return QW_TEST_DATA;
+}
 
 }  // namespace qwtest
