@@ -1,8 +1,9 @@
 // Cost of drawing a full screen of 128 x 48 characters: the window's own
 // display() + clear() with nothing drawn, the display manager's drawCh() for
 // every cell + swapBuffers() (with characters changing every frame, and the
-// same screen every frame, which copies its kept image), and a rectangle and
-// a text drawn per cell.
+// same screen every frame, which copies its kept image, alone and with small
+// pictures on it, off the pixel grid or partly on it), and a rectangle and a
+// text drawn per cell.
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -106,6 +107,30 @@ void BM_DrawChBackgroundAndMovingPictures(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(background.size() + 300));
 }
 
+// As above, but every other picture stands on whole cells: batches of cells on
+// the pixel grid alternate with cells drawn alone.
+void BM_DrawChBackgroundAndMixedPictures(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const std::vector<ScreenCell>& background = fullScreen();
+  static int frame = 0;
+  for (auto _ : state) {
+    for (const ScreenCell& c : background)
+      dm.drawCh(c.position, c.ch, c.color);
+    frame++;
+    for (int i = 0; i < 30; i++) {
+      const float off = i % 2 == 0 ? 0.0f : 1.0f;
+      const float x =
+          5.0f + static_cast<float>((i * 13 + frame) % 100) + off * 0.37f * (1 + frame % 2);
+      const float y = 8.0f + static_cast<float>((i * 7) % 30) + off * 0.61f;
+      for (int row = 0; row < 2; row++)
+        for (int col = 0; col < 5; col++)
+          dm.drawCh(qw::Vector(x + col, y + row), "(\\|/)"[col], qw::Color(1 + i % 6));
+    }
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(background.size() + 300));
+}
+
 // The plain way: per cell a background rectangle, then a one-character text.
 void BM_RectangleAndTextPerCell(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
@@ -144,6 +169,7 @@ BENCHMARK(BM_DisplayAndClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenSame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChBackgroundAndMovingPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawChBackgroundAndMixedPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RectangleAndTextPerCell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -175,9 +175,12 @@ struct DisplayManager::Impl {
   std::vector<PixelBox> pieces, spare;             // what is left of a glyph quad
   int grid_columns = 0, grid_rows = 0;             // of the bucket grid
   static constexpr int BUCKET = 16;
-  // Cells off the pixel grid are drawn one by one with these (see paintCells).
-  sf::RectangleShape rectangle{sf::Vector2f(0, 0)};
-  sf::Text text{sf::String(), font, 30};
+  // Cells off the pixel grid are drawn one by one (see drawAlone): the
+  // placements give the transforms a rectangle shape and a text at the cell
+  // would have, the arrays their vertices in local coordinates.
+  sf::Transformable rectangle_place, text_place;
+  std::array<sf::Vertex, 6> rectangle_fan;
+  std::array<sf::Vertex, 6> glyph_triangles;
 
   // The retained prefix (see paintRetainedPrefix). The back buffer holds
   // nothing but `clear_color` while `is_cleared`.
@@ -344,28 +347,59 @@ struct DisplayManager::Impl {
         f(buckets[static_cast<std::size_t>(by * grid_columns + bx)]);
   }
 
-  // Paints one cell the plain way: a rectangle shape, then a text.
+  // Paints one cell as a rectangle shape and then a one-character bold text
+  // would: the same vertices in the same primitives under the same transforms
+  // (the translation stays in the transform, where the renderer rounds it its
+  // own way) and blending, so they are rasterised alike. The shapes' own
+  // bookkeeping (string, geometry rebuild) is left out, and the rectangle is
+  // textured with the opaque white square every font page keeps at its top
+  // left corner (for underlines): sampled at its centre that leaves the fill
+  // colour exactly as it is, and both draws share one texture, which spares
+  // the renderer a texture switch per draw (most of the cost of a cell).
   void drawAlone(const Cell& cell) {
     const float cell_width = charWidth();
     const float cell_height = charHeight();
     const Vector p = spacesToPixels(cell.position);
-    rectangle.setSize(sf::Vector2f(cell_width, cell_height));
-    rectangle.setFillColor(toSfmlColor(cell.background));
-    rectangle.setPosition(p.getX() - cell_width / 10, p.getY() + cell_height / 5);
-    p_window->draw(rectangle);
-    text.setString(sf::String(cell.ch));
-    text.setStyle(sf::Text::Bold);
-    text.setCharacterSize(glyphCharacterSize());
-    text.setFillColor(toSfmlColor(cell.color));
-    text.setPosition(p.getX(), p.getY());
-    p_window->draw(text);
+    // Loading a new glyph may replace the page texture: take it after.
+    const unsigned int size = glyphCharacterSize();
+    const GlyphQuad& q = glyphQuad(cell.ch, size);
+    const sf::Texture& page = font.getTexture(size);
+
+    // A rectangle's fan: its centre, its four corners, the first corner again.
+    const sf::Color fill = toSfmlColor(cell.background);
+    const sf::Vector2f corners[4] = {sf::Vector2f(0, 0), sf::Vector2f(cell_width, 0),
+                                     sf::Vector2f(cell_width, cell_height),
+                                     sf::Vector2f(0, cell_height)};
+    const sf::Vector2f white(1, 1);  // the centre of the 2 x 2 texel square
+    rectangle_fan[0] = sf::Vertex(sf::Vector2f(cell_width / 2, cell_height / 2), fill, white);
+    for (std::size_t k = 0; k < 5; k++)
+      rectangle_fan[k + 1] = sf::Vertex(corners[k % 4], fill, white);
+    rectangle_place.setPosition(p.getX() - cell_width / 10, p.getY() + cell_height / 5);
+    sf::RenderStates rectangle_states;
+    rectangle_states.transform *= rectangle_place.getTransform();
+    rectangle_states.texture = &page;
+    p_window->draw(rectangle_fan.data(), rectangle_fan.size(), sf::TriangleFan, rectangle_states);
+
+    if (!q.visible)
+      return;
+    const sf::Color ink = toSfmlColor(cell.color);
+    const sf::Vertex top_left(sf::Vector2f(q.left, q.top), ink, sf::Vector2f(q.u1, q.v1));
+    const sf::Vertex top_right(sf::Vector2f(q.right, q.top), ink, sf::Vector2f(q.u2, q.v1));
+    const sf::Vertex bottom_left(sf::Vector2f(q.left, q.bottom), ink, sf::Vector2f(q.u1, q.v2));
+    const sf::Vertex bottom_right(sf::Vector2f(q.right, q.bottom), ink, sf::Vector2f(q.u2, q.v2));
+    glyph_triangles = {top_left, top_right, bottom_left, bottom_left, top_right, bottom_right};
+    text_place.setPosition(p.getX(), p.getY());
+    sf::RenderStates text_states;
+    text_states.transform *= text_place.getTransform();
+    text_states.texture = &page;
+    p_window->draw(glyph_triangles.data(), glyph_triangles.size(), sf::Triangles, text_states);
   }
 
   // Cells at whole-pixel positions go into batches, which look exactly like a
   // rectangle shape and a text drawn per cell. Elsewhere the text's
   // translation, applied in the vertex transform, rounds differently from a
-  // batch's sums, so such a cell is drawn alone, the plain way, between the
-  // batches around it.
+  // batch's sums, so such a cell is drawn alone, with its own two transformed
+  // draws, between the batches around it.
   void paintCells(const Cell* p_begin, const Cell* p_end) {
     const Cell* p_first = p_begin;  // first cell of the batch being collected
     for (const Cell* p_c = p_begin; p_c != p_end; ++p_c) {

@@ -365,6 +365,59 @@ std::vector<SceneOp> randomScene(unsigned seed, int count, bool anywhere) {
   return ops;
 }
 
+// Cells off the pixel grid only (moving objects): every byte first (their
+// glyphs load mid-frame, growing the font's page texture), then random bytes,
+// colours (some invalid) and background changes at random fractions of a cell,
+// at fractions putting cell edges a hair off pixel centres, and small pictures
+// of 5 x 2 cells sharing one fraction, overlapping one another.
+std::vector<SceneOp> offGridScene(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> color(-2, 9);
+  std::uniform_int_distribution<int> whole_x(-1, 128);
+  std::uniform_int_distribution<int> whole_y(-1, 48);
+  std::uniform_real_distribution<float> fraction(0.0f, 1.0f);
+  std::uniform_int_distribution<int> hair(-4, 4);
+  // A position of a cell off the pixel grid (at least one coordinate is not
+  // a whole pixel).
+  const auto off_grid = [&](int kind) {
+    float x = static_cast<float>(whole_x(random));
+    float y = static_cast<float>(whole_y(random));
+    if (kind == 0) {
+      x += fraction(random);
+      y += fraction(random);
+    } else {
+      // Glyph edges (kind 1: half a pixel in) or rectangle edges (kind 2:
+      // three tenths of a pixel in) near pixel centres, give or take a few
+      // 1/1024ths of a pixel.
+      const float in = kind == 1 ? 0.5f : 0.3f;
+      x += (in + static_cast<float>(hair(random)) / 1024.0f) / 8;
+      y += (in + static_cast<float>(hair(random)) / 1024.0f) / 16;
+    }
+    if (std::floor(x * 8) == x * 8 && std::floor(y * 16) == y * 16)
+      x += 0.3f / 8;
+    return Vector(x, y);
+  };
+  std::vector<SceneOp> ops;
+  for (int i = 0; i < 256; i++) {
+    const Vector p = off_grid(0);
+    ops.push_back(ch(p.getX(), p.getY(), static_cast<char>((i + 32) % 256), Color(i % 8)));
+  }
+  for (int i = 0; i < count; i++) {
+    if (i % 53 == 0)
+      ops.push_back(background(Color(color(random))));
+    if (i % 200 == 0) {
+      const Vector p = off_grid(0);
+      for (int row = 0; row < 2; row++)
+        for (int col = 0; col < 5; col++)
+          ops.push_back(ch(p.getX() + col, p.getY() + row, "(\\|/)"[col], Color(1 + i % 6)));
+    }
+    const Vector p = off_grid(i % 3);
+    ops.push_back(ch(p.getX(), p.getY(), static_cast<char>(byte(random)), Color(color(random))));
+  }
+  return ops;
+}
+
 // Draws the scene the plain way: per character a cell-sized rectangle in the
 // background colour, offset by (-width / 10, height / 5), then a one-character
 // bold text at the cell's pixel position.
@@ -505,6 +558,13 @@ std::vector<SceneOp> backgroundScreen(int changed = -1) {
 std::vector<SceneOp> joined(std::vector<SceneOp> first, const std::vector<SceneOp>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
+}
+
+// Every cell off the pixel grid, the first frame loading all glyphs; then
+// off-grid cells mixed with cells on it.
+TEST_F(DisplayRenderTest, OffGridCellsLookLikePlainDrawing) {
+  expectSameLook({offGridScene(11, 3000), offGridScene(12, 3000),
+                  joined(randomScene(13, 2000, false), offGridScene(14, 1000))});
 }
 
 // Frames painted one after another by swapBuffers() and renderFrame(), each
