@@ -86,8 +86,10 @@ void BM_DrawChFullScreenSame(benchmark::State& state) {
 }
 
 // A game's frame: the same full-screen background, then 30 small pictures of
-// 5 x 2 characters moving by fractions of a cell (so off the pixel grid).
-void BM_DrawChBackgroundAndMovingPictures(benchmark::State& state) {
+// 5 x 2 characters moving by fractions of a cell, so off the pixel grid; with
+// `mixed`, every other picture stands on whole cells, so batches of cells on
+// the grid alternate with cells drawn alone.
+void BM_DrawChBackgroundAndPictures(benchmark::State& state, bool mixed) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
   const std::vector<ScreenCell>& background = fullScreen();
   static int frame = 0;
@@ -96,32 +98,10 @@ void BM_DrawChBackgroundAndMovingPictures(benchmark::State& state) {
       dm.drawCh(c.position, c.ch, c.color);
     frame++;
     for (int i = 0; i < 30; i++) {
-      const float x = 5.0f + static_cast<float>((i * 13 + frame) % 100) + 0.37f * (frame % 3);
-      const float y = 8.0f + static_cast<float>((i * 7) % 30) + 0.61f * (frame % 2);
-      for (int row = 0; row < 2; row++)
-        for (int col = 0; col < 5; col++)
-          dm.drawCh(qw::Vector(x + col, y + row), "(\\|/)"[col], qw::Color(1 + i % 6));
-    }
-    dm.swapBuffers();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(background.size() + 300));
-}
-
-// As above, but every other picture stands on whole cells: batches of cells on
-// the pixel grid alternate with cells drawn alone.
-void BM_DrawChBackgroundAndMixedPictures(benchmark::State& state) {
-  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
-  const std::vector<ScreenCell>& background = fullScreen();
-  static int frame = 0;
-  for (auto _ : state) {
-    for (const ScreenCell& c : background)
-      dm.drawCh(c.position, c.ch, c.color);
-    frame++;
-    for (int i = 0; i < 30; i++) {
-      const float off = i % 2 == 0 ? 0.0f : 1.0f;
+      const float fraction = mixed && i % 2 == 0 ? 0.0f : 1.0f;
       const float x =
-          5.0f + static_cast<float>((i * 13 + frame) % 100) + off * 0.37f * (1 + frame % 2);
-      const float y = 8.0f + static_cast<float>((i * 7) % 30) + off * 0.61f;
+          5.0f + static_cast<float>((i * 13 + frame) % 100) + fraction * 0.37f * (1 + frame % 2);
+      const float y = 8.0f + static_cast<float>((i * 7) % 30) + fraction * 0.61f;
       for (int row = 0; row < 2; row++)
         for (int col = 0; col < 5; col++)
           dm.drawCh(qw::Vector(x + col, y + row), "(\\|/)"[col], qw::Color(1 + i % 6));
@@ -168,8 +148,12 @@ void BM_RectangleAndTextPerCell(benchmark::State& state) {
 BENCHMARK(BM_DisplayAndClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenSame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DrawChBackgroundAndMovingPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DrawChBackgroundAndMixedPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawChBackgroundAndPictures, moving, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawChBackgroundAndPictures, mixed, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RectangleAndTextPerCell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
