@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the game and the tests need,
-# when any is missing. Run: tools/setup.sh (uses sudo when not root).
+# when any is missing, and any packages named as arguments.
+# Run: tools/setup.sh [package...] (uses sudo when not root).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   sox python3
+  "$@"
 )
 
 missing=()
