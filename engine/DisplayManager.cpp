@@ -609,8 +609,11 @@ int DisplayManager::swapBuffers() {
 
 sf::Image DisplayManager::captureFrame() const {
   sf::RenderWindow* p_window = m_p_impl->p_window;
+  // No texture without a window: it would make an OpenGL context of its own.
+  if (p_window == nullptr)
+    return sf::Image();
   sf::Texture texture;
-  if (p_window == nullptr || !texture.create(p_window->getSize().x, p_window->getSize().y))
+  if (!texture.create(p_window->getSize().x, p_window->getSize().y))
     return sf::Image();
   texture.update(*p_window);
   return texture.copyToImage();
