@@ -1,0 +1,3 @@
+#include "SfmlTestSupport.h"
+
+namespace qwtest {}  // namespace qwtest
