@@ -153,6 +153,14 @@ std::size_t sharedPrefix(const std::vector<Cell>& a, const std::vector<Cell>& b)
 // Leading cells two frames in a row must share before their image is kept.
 const std::size_t MIN_RETAINED_CELLS = 1024;
 
+bool resizeTexture(sf::Texture& texture, sf::Vector2u size) {
+#if SFML_VERSION_MAJOR >= 3
+  return texture.resize(size);
+#else
+  return texture.create(size.x, size.y);
+#endif
+}
+
 unsigned int glyphCharacterSize() {
   // The smaller cell side, doubled; charHeight() when they are equal.
   const float smaller = charWidth() < charHeight() ? charWidth() : charHeight();
@@ -210,14 +218,25 @@ struct DisplayManager::Impl {
     const sf::Glyph& glyph = font.getGlyph(code, size, true);
     const float baseline = static_cast<float>(size);
     quad.visible = true;
-    quad.left = glyph.bounds.left - GLYPH_PADDING;
-    quad.right = glyph.bounds.left + glyph.bounds.width + GLYPH_PADDING;
-    quad.top = baseline + (glyph.bounds.top - GLYPH_PADDING);
-    quad.bottom = baseline + (glyph.bounds.top + glyph.bounds.height + GLYPH_PADDING);
-    quad.u1 = static_cast<float>(glyph.textureRect.left) - GLYPH_PADDING;
-    quad.v1 = static_cast<float>(glyph.textureRect.top) - GLYPH_PADDING;
-    quad.u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + GLYPH_PADDING;
-    quad.v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + GLYPH_PADDING;
+#if SFML_VERSION_MAJOR >= 3
+    const sf::Vector2f at = glyph.bounds.position, extent = glyph.bounds.size;
+    const sf::Vector2f tex_at(glyph.textureRect.position), tex_extent(glyph.textureRect.size);
+#else
+    const sf::Vector2f at(glyph.bounds.left, glyph.bounds.top);
+    const sf::Vector2f extent(glyph.bounds.width, glyph.bounds.height);
+    const sf::Vector2f tex_at(static_cast<float>(glyph.textureRect.left),
+                              static_cast<float>(glyph.textureRect.top));
+    const sf::Vector2f tex_extent(static_cast<float>(glyph.textureRect.width),
+                                  static_cast<float>(glyph.textureRect.height));
+#endif
+    quad.left = at.x - GLYPH_PADDING;
+    quad.right = at.x + extent.x + GLYPH_PADDING;
+    quad.top = baseline + (at.y - GLYPH_PADDING);
+    quad.bottom = baseline + (at.y + extent.y + GLYPH_PADDING);
+    quad.u1 = tex_at.x - GLYPH_PADDING;
+    quad.v1 = tex_at.y - GLYPH_PADDING;
+    quad.u2 = tex_at.x + tex_extent.x + GLYPH_PADDING;
+    quad.v2 = tex_at.y + tex_extent.y + GLYPH_PADDING;
     return quad;
   }
 
@@ -280,7 +299,7 @@ struct DisplayManager::Impl {
       appendQuad(span, toSfmlColor(color), span, span);
     }
     // Opaque and untextured: the same pixels as a rectangle blended over them.
-    p_window->draw(vertices.data(), vertices.size(), sf::Triangles,
+    p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles,
                    sf::RenderStates(sf::BlendNone));
     vertices.clear();
 
@@ -305,7 +324,7 @@ struct DisplayManager::Impl {
 
     sf::RenderStates states;
     states.texture = &font.getTexture(size);
-    p_window->draw(vertices.data(), vertices.size(), sf::Triangles, states);
+    p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles, states);
     for (std::vector<std::size_t>* p_bucket : touched)
       p_bucket->clear();
     touched.clear();
@@ -323,14 +342,14 @@ struct DisplayManager::Impl {
     const auto v = [&](float y) {
       return texture.y0 + (texture.y1 - texture.y0) * (y - whole.y0) / (whole.y1 - whole.y0);
     };
-    const sf::Vertex top_left(sf::Vector2f(box.x0, box.y0), color,
-                              sf::Vector2f(u(box.x0), v(box.y0)));
-    const sf::Vertex top_right(sf::Vector2f(box.x1, box.y0), color,
-                               sf::Vector2f(u(box.x1), v(box.y0)));
-    const sf::Vertex bottom_left(sf::Vector2f(box.x0, box.y1), color,
-                                 sf::Vector2f(u(box.x0), v(box.y1)));
-    const sf::Vertex bottom_right(sf::Vector2f(box.x1, box.y1), color,
-                                  sf::Vector2f(u(box.x1), v(box.y1)));
+    const sf::Vertex top_left{sf::Vector2f(box.x0, box.y0), color,
+                              sf::Vector2f(u(box.x0), v(box.y0))};
+    const sf::Vertex top_right{sf::Vector2f(box.x1, box.y0), color,
+                               sf::Vector2f(u(box.x1), v(box.y0))};
+    const sf::Vertex bottom_left{sf::Vector2f(box.x0, box.y1), color,
+                                 sf::Vector2f(u(box.x0), v(box.y1))};
+    const sf::Vertex bottom_right{sf::Vector2f(box.x1, box.y1), color,
+                                  sf::Vector2f(u(box.x1), v(box.y1))};
     vertices.insert(vertices.end(),
                     {top_left, top_right, bottom_left, bottom_left, top_right, bottom_right});
   }
@@ -371,28 +390,28 @@ struct DisplayManager::Impl {
                                      sf::Vector2f(cell_width, cell_height),
                                      sf::Vector2f(0, cell_height)};
     const sf::Vector2f white(1, 1);  // the centre of the 2 x 2 texel square
-    rectangle_fan[0] = sf::Vertex(sf::Vector2f(cell_width / 2, cell_height / 2), fill, white);
+    rectangle_fan[0] = sf::Vertex{sf::Vector2f(cell_width / 2, cell_height / 2), fill, white};
     for (std::size_t k = 0; k < 5; k++)
-      rectangle_fan[k + 1] = sf::Vertex(corners[k % 4], fill, white);
-    rectangle_place.setPosition(p.getX() - cell_width / 10, p.getY() + cell_height / 5);
+      rectangle_fan[k + 1] = sf::Vertex{corners[k % 4], fill, white};
+    rectangle_place.setPosition(sf::Vector2f(p.getX() - cell_width / 10, p.getY() + cell_height / 5));
     sf::RenderStates rectangle_states;
     rectangle_states.transform *= rectangle_place.getTransform();
     rectangle_states.texture = &page;
-    p_window->draw(rectangle_fan.data(), rectangle_fan.size(), sf::TriangleFan, rectangle_states);
+    p_window->draw(rectangle_fan.data(), rectangle_fan.size(), sf::PrimitiveType::TriangleFan, rectangle_states);
 
     if (!q.visible)
       return;
     const sf::Color ink = toSfmlColor(cell.color);
-    const sf::Vertex top_left(sf::Vector2f(q.left, q.top), ink, sf::Vector2f(q.u1, q.v1));
-    const sf::Vertex top_right(sf::Vector2f(q.right, q.top), ink, sf::Vector2f(q.u2, q.v1));
-    const sf::Vertex bottom_left(sf::Vector2f(q.left, q.bottom), ink, sf::Vector2f(q.u1, q.v2));
-    const sf::Vertex bottom_right(sf::Vector2f(q.right, q.bottom), ink, sf::Vector2f(q.u2, q.v2));
+    const sf::Vertex top_left{sf::Vector2f(q.left, q.top), ink, sf::Vector2f(q.u1, q.v1)};
+    const sf::Vertex top_right{sf::Vector2f(q.right, q.top), ink, sf::Vector2f(q.u2, q.v1)};
+    const sf::Vertex bottom_left{sf::Vector2f(q.left, q.bottom), ink, sf::Vector2f(q.u1, q.v2)};
+    const sf::Vertex bottom_right{sf::Vector2f(q.right, q.bottom), ink, sf::Vector2f(q.u2, q.v2)};
     glyph_triangles = {top_left, top_right, bottom_left, bottom_left, top_right, bottom_right};
-    text_place.setPosition(p.getX(), p.getY());
+    text_place.setPosition(sf::Vector2f(p.getX(), p.getY()));
     sf::RenderStates text_states;
     text_states.transform *= text_place.getTransform();
     text_states.texture = &page;
-    p_window->draw(glyph_triangles.data(), glyph_triangles.size(), sf::Triangles, text_states);
+    p_window->draw(glyph_triangles.data(), glyph_triangles.size(), sf::PrimitiveType::Triangles, text_states);
   }
 
   // Cells at whole-pixel positions go into batches, which look exactly like a
@@ -419,7 +438,7 @@ struct DisplayManager::Impl {
     if (p_retained_image == nullptr)
       p_retained_image = std::make_unique<sf::Texture>();
     if (p_retained_image->getSize() != p_window->getSize() &&
-        !p_retained_image->create(p_window->getSize().x, p_window->getSize().y)) {
+        !resizeTexture(*p_retained_image, p_window->getSize())) {
       retained.clear();
       return nullptr;
     }
@@ -490,9 +509,17 @@ int DisplayManager::startUp() {
       log.writeLog(ERROR, "Unable to allocate game window.");
       return -1;
     }
-    impl.p_window = new sf::RenderWindow(
-        sf::VideoMode(m_window_horizontal_pixels, m_window_vertical_pixels, 32),
-        sf::String(m_window_title), sf::Style::Titlebar, sf::ContextSettings());
+    const unsigned int width = static_cast<unsigned int>(m_window_horizontal_pixels);
+    const unsigned int height = static_cast<unsigned int>(m_window_vertical_pixels);
+#if SFML_VERSION_MAJOR >= 3
+    impl.p_window = new sf::RenderWindow(sf::VideoMode({width, height}, 32),
+                                         sf::String(m_window_title), sf::Style::Titlebar,
+                                         sf::State::Windowed, sf::ContextSettings());
+#else
+    impl.p_window = new sf::RenderWindow(sf::VideoMode(width, height, 32),
+                                         sf::String(m_window_title), sf::Style::Titlebar,
+                                         sf::ContextSettings());
+#endif
   }
   if (!impl.p_window->isOpen()) {
     delete impl.p_window;
@@ -500,11 +527,27 @@ int DisplayManager::startUp() {
     log.writeLog(ERROR, "Unable to allocate game window.");
     return -1;
   }
+  // Centred on the screen: some window systems leave placing it to the
+  // program, and SFML 3.0 on X11 asks for a place half off the screen.
+  const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+#if SFML_VERSION_MAJOR >= 3
+  const sf::Vector2i screen(desktop.size);
+#else
+  const sf::Vector2i screen(static_cast<int>(desktop.width), static_cast<int>(desktop.height));
+#endif
+  const sf::Vector2i window_size(impl.p_window->getSize());
+  impl.p_window->setPosition(sf::Vector2i(std::max(0, (screen.x - window_size.x) / 2),
+                                          std::max(0, (screen.y - window_size.y) / 2)));
   impl.p_window->setMouseCursorVisible(false);
   impl.p_window->setVerticalSyncEnabled(true);
   keepGlDriverLoaded();
 
-  if (!impl.font.loadFromFile(FONT_FILE_DEFAULT)) {
+#if SFML_VERSION_MAJOR >= 3
+  const bool font_loaded = impl.font.openFromFile(FONT_FILE_DEFAULT);
+#else
+  const bool font_loaded = impl.font.loadFromFile(FONT_FILE_DEFAULT);
+#endif
+  if (!font_loaded) {
     log.writeLog(ERROR, "Unable to load font file '%s'.", FONT_FILE_DEFAULT.c_str());
     return -1;
   }
@@ -512,8 +555,8 @@ int DisplayManager::startUp() {
   // space widths). Loading them first here as well gives the page texture the
   // layout per-cell texts would give it, so that glyphs off the pixel grid,
   // sampled between texels, blend exactly the same texels.
-  impl.font.getGlyph(U'x', glyphCharacterSize(), true);
-  impl.font.getGlyph(U' ', glyphCharacterSize(), true);
+  static_cast<void>(impl.font.getGlyph(U'x', glyphCharacterSize(), true));
+  static_cast<void>(impl.font.getGlyph(U' ', glyphCharacterSize(), true));
   Manager::startUp();
   log.writeLog(INFO, "DisplayManager is started up.");
   return 0;
@@ -613,7 +656,7 @@ sf::Image DisplayManager::captureFrame() const {
   if (p_window == nullptr)
     return sf::Image();
   sf::Texture texture;
-  if (!texture.create(p_window->getSize().x, p_window->getSize().y))
+  if (!resizeTexture(texture, p_window->getSize()))
     return sf::Image();
   texture.update(*p_window);
   return texture.copyToImage();

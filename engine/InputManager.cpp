@@ -1,5 +1,6 @@
 #include "InputManager.h"
 
+#include <SFML/Config.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
 #include <array>
@@ -14,78 +15,87 @@ namespace qw {
 
 namespace {
 
+// The back-quote key, named after the tilde before SFML 2.6.
+#if SFML_VERSION_MAJOR >= 3 || (SFML_VERSION_MAJOR == 2 && SFML_VERSION_MINOR >= 6)
+const sf::Keyboard::Key KEY_GRAVE = sf::Keyboard::Key::Grave;
+#else
+const sf::Keyboard::Key KEY_GRAVE = sf::Keyboard::Key::Tilde;
+#endif
+
+const int SFML_KEY_COUNT = static_cast<int>(sf::Keyboard::KeyCount);
+
 // Indexed by the window library's key code; keys not listed stay undefined.
-using KeyTable = std::array<Keyboard::Key, sf::Keyboard::KeyCount>;
+using KeyTable = std::array<Keyboard::Key, SFML_KEY_COUNT>;
 
 KeyTable makeKeyTable() {
   const std::pair<sf::Keyboard::Key, Keyboard::Key> known[] = {
-      {sf::Keyboard::A, Keyboard::A},
-      {sf::Keyboard::B, Keyboard::B},
-      {sf::Keyboard::C, Keyboard::C},
-      {sf::Keyboard::D, Keyboard::D},
-      {sf::Keyboard::E, Keyboard::E},
-      {sf::Keyboard::F, Keyboard::F},
-      {sf::Keyboard::G, Keyboard::G},
-      {sf::Keyboard::H, Keyboard::H},
-      {sf::Keyboard::I, Keyboard::I},
-      {sf::Keyboard::J, Keyboard::J},
-      {sf::Keyboard::K, Keyboard::K},
-      {sf::Keyboard::L, Keyboard::L},
-      {sf::Keyboard::M, Keyboard::M},
-      {sf::Keyboard::N, Keyboard::N},
-      {sf::Keyboard::O, Keyboard::O},
-      {sf::Keyboard::P, Keyboard::P},
-      {sf::Keyboard::Q, Keyboard::Q},
-      {sf::Keyboard::R, Keyboard::R},
-      {sf::Keyboard::S, Keyboard::S},
-      {sf::Keyboard::T, Keyboard::T},
-      {sf::Keyboard::U, Keyboard::U},
-      {sf::Keyboard::V, Keyboard::V},
-      {sf::Keyboard::W, Keyboard::W},
-      {sf::Keyboard::X, Keyboard::X},
-      {sf::Keyboard::Y, Keyboard::Y},
-      {sf::Keyboard::Z, Keyboard::Z},
-      {sf::Keyboard::Num0, Keyboard::NUM0},
-      {sf::Keyboard::Num1, Keyboard::NUM1},
-      {sf::Keyboard::Num2, Keyboard::NUM2},
-      {sf::Keyboard::Num3, Keyboard::NUM3},
-      {sf::Keyboard::Num4, Keyboard::NUM4},
-      {sf::Keyboard::Num5, Keyboard::NUM5},
-      {sf::Keyboard::Num6, Keyboard::NUM6},
-      {sf::Keyboard::Num7, Keyboard::NUM7},
-      {sf::Keyboard::Num8, Keyboard::NUM8},
-      {sf::Keyboard::Num9, Keyboard::NUM9},
-      {sf::Keyboard::Escape, Keyboard::ESCAPE},
-      {sf::Keyboard::LControl, Keyboard::LEFT_CONTROL},
-      {sf::Keyboard::LShift, Keyboard::LEFT_SHIFT},
-      {sf::Keyboard::RControl, Keyboard::RIGHT_CONTROL},
-      {sf::Keyboard::RShift, Keyboard::RIGHT_SHIFT},
-      {sf::Keyboard::Comma, Keyboard::COMMA},
-      {sf::Keyboard::Period, Keyboard::PERIOD},
-      {sf::Keyboard::Slash, Keyboard::SLASH},
-      {sf::Keyboard::Tilde, Keyboard::GRAVE},  // the back-quote key
-      {sf::Keyboard::Space, Keyboard::SPACE},
-      {sf::Keyboard::Enter, Keyboard::ENTER},
-      {sf::Keyboard::Tab, Keyboard::TAB},
-      {sf::Keyboard::Add, Keyboard::PLUS},        // keypad +
-      {sf::Keyboard::Subtract, Keyboard::MINUS},  // keypad -
-      {sf::Keyboard::Left, Keyboard::LEFT_ARROW},
-      {sf::Keyboard::Right, Keyboard::RIGHT_ARROW},
-      {sf::Keyboard::Up, Keyboard::UP_ARROW},
-      {sf::Keyboard::Down, Keyboard::DOWN_ARROW},
-      {sf::Keyboard::F1, Keyboard::F1},
-      {sf::Keyboard::F2, Keyboard::F2},
-      {sf::Keyboard::F3, Keyboard::F3},
-      {sf::Keyboard::F4, Keyboard::F4},
-      {sf::Keyboard::F5, Keyboard::F5},
-      {sf::Keyboard::F6, Keyboard::F6},
-      {sf::Keyboard::F7, Keyboard::F7},
-      {sf::Keyboard::F8, Keyboard::F8},
-      {sf::Keyboard::F9, Keyboard::F9},
-      {sf::Keyboard::F10, Keyboard::F10},
-      {sf::Keyboard::F11, Keyboard::F11},
-      {sf::Keyboard::F12, Keyboard::F12},
-      {sf::Keyboard::Pause, Keyboard::PAUSE},
+      {sf::Keyboard::Key::A, Keyboard::A},
+      {sf::Keyboard::Key::B, Keyboard::B},
+      {sf::Keyboard::Key::C, Keyboard::C},
+      {sf::Keyboard::Key::D, Keyboard::D},
+      {sf::Keyboard::Key::E, Keyboard::E},
+      {sf::Keyboard::Key::F, Keyboard::F},
+      {sf::Keyboard::Key::G, Keyboard::G},
+      {sf::Keyboard::Key::H, Keyboard::H},
+      {sf::Keyboard::Key::I, Keyboard::I},
+      {sf::Keyboard::Key::J, Keyboard::J},
+      {sf::Keyboard::Key::K, Keyboard::K},
+      {sf::Keyboard::Key::L, Keyboard::L},
+      {sf::Keyboard::Key::M, Keyboard::M},
+      {sf::Keyboard::Key::N, Keyboard::N},
+      {sf::Keyboard::Key::O, Keyboard::O},
+      {sf::Keyboard::Key::P, Keyboard::P},
+      {sf::Keyboard::Key::Q, Keyboard::Q},
+      {sf::Keyboard::Key::R, Keyboard::R},
+      {sf::Keyboard::Key::S, Keyboard::S},
+      {sf::Keyboard::Key::T, Keyboard::T},
+      {sf::Keyboard::Key::U, Keyboard::U},
+      {sf::Keyboard::Key::V, Keyboard::V},
+      {sf::Keyboard::Key::W, Keyboard::W},
+      {sf::Keyboard::Key::X, Keyboard::X},
+      {sf::Keyboard::Key::Y, Keyboard::Y},
+      {sf::Keyboard::Key::Z, Keyboard::Z},
+      {sf::Keyboard::Key::Num0, Keyboard::NUM0},
+      {sf::Keyboard::Key::Num1, Keyboard::NUM1},
+      {sf::Keyboard::Key::Num2, Keyboard::NUM2},
+      {sf::Keyboard::Key::Num3, Keyboard::NUM3},
+      {sf::Keyboard::Key::Num4, Keyboard::NUM4},
+      {sf::Keyboard::Key::Num5, Keyboard::NUM5},
+      {sf::Keyboard::Key::Num6, Keyboard::NUM6},
+      {sf::Keyboard::Key::Num7, Keyboard::NUM7},
+      {sf::Keyboard::Key::Num8, Keyboard::NUM8},
+      {sf::Keyboard::Key::Num9, Keyboard::NUM9},
+      {sf::Keyboard::Key::Escape, Keyboard::ESCAPE},
+      {sf::Keyboard::Key::LControl, Keyboard::LEFT_CONTROL},
+      {sf::Keyboard::Key::LShift, Keyboard::LEFT_SHIFT},
+      {sf::Keyboard::Key::RControl, Keyboard::RIGHT_CONTROL},
+      {sf::Keyboard::Key::RShift, Keyboard::RIGHT_SHIFT},
+      {sf::Keyboard::Key::Comma, Keyboard::COMMA},
+      {sf::Keyboard::Key::Period, Keyboard::PERIOD},
+      {sf::Keyboard::Key::Slash, Keyboard::SLASH},
+      {KEY_GRAVE, Keyboard::GRAVE},
+      {sf::Keyboard::Key::Space, Keyboard::SPACE},
+      {sf::Keyboard::Key::Enter, Keyboard::ENTER},
+      {sf::Keyboard::Key::Tab, Keyboard::TAB},
+      {sf::Keyboard::Key::Add, Keyboard::PLUS},        // keypad +
+      {sf::Keyboard::Key::Subtract, Keyboard::MINUS},  // keypad -
+      {sf::Keyboard::Key::Left, Keyboard::LEFT_ARROW},
+      {sf::Keyboard::Key::Right, Keyboard::RIGHT_ARROW},
+      {sf::Keyboard::Key::Up, Keyboard::UP_ARROW},
+      {sf::Keyboard::Key::Down, Keyboard::DOWN_ARROW},
+      {sf::Keyboard::Key::F1, Keyboard::F1},
+      {sf::Keyboard::Key::F2, Keyboard::F2},
+      {sf::Keyboard::Key::F3, Keyboard::F3},
+      {sf::Keyboard::Key::F4, Keyboard::F4},
+      {sf::Keyboard::Key::F5, Keyboard::F5},
+      {sf::Keyboard::Key::F6, Keyboard::F6},
+      {sf::Keyboard::Key::F7, Keyboard::F7},
+      {sf::Keyboard::Key::F8, Keyboard::F8},
+      {sf::Keyboard::Key::F9, Keyboard::F9},
+      {sf::Keyboard::Key::F10, Keyboard::F10},
+      {sf::Keyboard::Key::F11, Keyboard::F11},
+      {sf::Keyboard::Key::F12, Keyboard::F12},
+      {sf::Keyboard::Key::Pause, Keyboard::PAUSE},
   };
   KeyTable table;
   table.fill(Keyboard::UNDEFINED_KEY);
@@ -101,6 +111,68 @@ const KeyTable& keyTable() {
 
 Vector pointerCells(int x, int y) {
   return pixelsToSpaces(Vector(static_cast<float>(x), static_cast<float>(y)));
+}
+
+// One window event the input manager acts on, in the same shape for every
+// SFML version.
+struct WindowInput {
+  enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON } kind = OTHER;
+  bool pressed = false;  // key or button
+  sf::Keyboard::Key key = sf::Keyboard::Key::Unknown;
+  sf::Mouse::Button button = sf::Mouse::Button::Left;
+  int x = 0, y = 0;  // pointer, in window pixels
+};
+
+// Takes the next pending event of the window; false when there is none.
+bool pollInput(sf::RenderWindow& window, WindowInput& input) {
+  input = WindowInput();
+#if SFML_VERSION_MAJOR >= 3
+  const std::optional<sf::Event> event = window.pollEvent();
+  if (!event)
+    return false;
+  if (event->is<sf::Event::Closed>()) {
+    input.kind = WindowInput::CLOSED;
+  } else if (const auto* p_key = event->getIf<sf::Event::KeyPressed>()) {
+    input = {WindowInput::KEY, true, p_key->code, input.button, 0, 0};
+  } else if (const auto* p_key = event->getIf<sf::Event::KeyReleased>()) {
+    input = {WindowInput::KEY, false, p_key->code, input.button, 0, 0};
+  } else if (const auto* p_move = event->getIf<sf::Event::MouseMoved>()) {
+    input = {WindowInput::POINTER_MOVED, false, input.key, input.button, p_move->position.x,
+             p_move->position.y};
+  } else if (const auto* p_press = event->getIf<sf::Event::MouseButtonPressed>()) {
+    input = {WindowInput::BUTTON, true, input.key, p_press->button, p_press->position.x,
+             p_press->position.y};
+  } else if (const auto* p_release = event->getIf<sf::Event::MouseButtonReleased>()) {
+    input = {WindowInput::BUTTON, false, input.key, p_release->button, p_release->position.x,
+             p_release->position.y};
+  }
+#else
+  sf::Event event;
+  if (!window.pollEvent(event))
+    return false;
+  switch (event.type) {
+    case sf::Event::Closed:
+      input.kind = WindowInput::CLOSED;
+      break;
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+      input = {WindowInput::KEY, event.type == sf::Event::KeyPressed, event.key.code, input.button,
+               0, 0};
+      break;
+    case sf::Event::MouseMoved:
+      input = {WindowInput::POINTER_MOVED, false, input.key, input.button, event.mouseMove.x,
+               event.mouseMove.y};
+      break;
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+      input = {WindowInput::BUTTON, event.type == sf::Event::MouseButtonPressed, input.key,
+               event.mouseButton.button, event.mouseButton.x, event.mouseButton.y};
+      break;
+    default:
+      break;
+  }
+#endif
+  return true;
 }
 
 }  // namespace
@@ -151,48 +223,45 @@ void InputManager::getInput() const {
   if (p_window == nullptr)
     return;
   const WorldManager& world = WorldManager::getInstance();
-  sf::Event event;
-  while (p_window->pollEvent(event)) {
-    switch (event.type) {
-      case sf::Event::Closed:
+  WindowInput input;
+  while (pollInput(*p_window, input)) {
+    switch (input.kind) {
+      case WindowInput::CLOSED:
         GameManager::getInstance().setGameOver(true);
         break;
-      case sf::Event::KeyPressed:
-      case sf::Event::KeyReleased: {
+      case WindowInput::KEY: {
         EventKeyboard keyboard;
-        keyboard.setKey(mapSFMLKeyToQuillwingKey(event.key.code));
-        keyboard.setKeyboardAction(event.type == sf::Event::KeyPressed ? KEY_PRESSED
-                                                                       : KEY_RELEASED);
+        keyboard.setKey(mapSFMLKeyToQuillwingKey(input.key));
+        keyboard.setKeyboardAction(input.pressed ? KEY_PRESSED : KEY_RELEASED);
         world.onEvent(&keyboard);
         break;
       }
-      case sf::Event::MouseMoved: {
+      case WindowInput::POINTER_MOVED: {
         EventMouse mouse;
         mouse.setMouseAction(MOVED);
-        mouse.setMousePosition(pointerCells(event.mouseMove.x, event.mouseMove.y));
+        mouse.setMousePosition(pointerCells(input.x, input.y));
         world.onEvent(&mouse);
         break;
       }
-      case sf::Event::MouseButtonPressed:
-      case sf::Event::MouseButtonReleased: {
+      case WindowInput::BUTTON: {
         EventMouse mouse;
-        mouse.setMouseButton(mapSFMLButtonToQuillwingButton(event.mouseButton.button));
-        mouse.setMouseAction(event.type == sf::Event::MouseButtonPressed ? BUTTON_PRESSED
-                                                                         : BUTTON_RELEASED);
-        mouse.setMousePosition(pointerCells(event.mouseButton.x, event.mouseButton.y));
+        mouse.setMouseButton(mapSFMLButtonToQuillwingButton(input.button));
+        mouse.setMouseAction(input.pressed ? BUTTON_PRESSED : BUTTON_RELEASED);
+        mouse.setMousePosition(pointerCells(input.x, input.y));
         world.onEvent(&mouse);
         break;
       }
-      default:
+      case WindowInput::OTHER:
         break;  // resize, focus, text, wheel, enter/leave, joystick, touch, sensor
     }
   }
 }
 
 Keyboard::Key InputManager::mapSFMLKeyToQuillwingKey(sf::Keyboard::Key key) const {
-  if (key < 0 || key >= sf::Keyboard::KeyCount)
+  const int code = static_cast<int>(key);
+  if (code < 0 || code >= SFML_KEY_COUNT)
     return Keyboard::UNDEFINED_KEY;
-  return keyTable()[static_cast<std::size_t>(key)];
+  return keyTable()[static_cast<std::size_t>(code)];
 }
 
 bool InputManager::isSFMLKeyValid(sf::Keyboard::Key key) const {
@@ -201,11 +270,11 @@ bool InputManager::isSFMLKeyValid(sf::Keyboard::Key key) const {
 
 Mouse::Button InputManager::mapSFMLButtonToQuillwingButton(sf::Mouse::Button button) const {
   switch (button) {
-    case sf::Mouse::Left:
+    case sf::Mouse::Button::Left:
       return Mouse::LEFT;
-    case sf::Mouse::Right:
+    case sf::Mouse::Button::Right:
       return Mouse::RIGHT;
-    case sf::Mouse::Middle:
+    case sf::Mouse::Button::Middle:
       return Mouse::MIDDLE;
     default:
       return Mouse::UNDEFINED_MOUSE_BUTTON;

@@ -1,6 +1,7 @@
 #include "Music.h"
 
 #include <SFML/Audio/Music.hpp>
+#include <SFML/Config.hpp>
 #include <utility>
 
 #include "LogManager.h"
@@ -40,7 +41,11 @@ int Music::loadMusic(std::string filename) {
 void Music::play(bool loop) {
   if (!m_p_music)
     return;
+#if SFML_VERSION_MAJOR >= 3
+  m_p_music->setLooping(loop);
+#else
   m_p_music->setLoop(loop);
+#endif
   m_p_music->play();
 }
 
@@ -55,7 +60,7 @@ void Music::pause() {
 }
 
 bool Music::isPlaying() const {
-  return m_p_music && m_p_music->getStatus() == sf::SoundSource::Playing;
+  return m_p_music && m_p_music->getStatus() == sf::SoundSource::Status::Playing;
 }
 
 sf::Music* Music::getMusic() {

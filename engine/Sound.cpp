@@ -1,17 +1,46 @@
 #include "Sound.h"
 
-#include <AL/alc.h>
-
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/Config.hpp>
 #include <SFML/System/Err.hpp>
 #include <utility>
+
+#if SFML_VERSION_MAJOR >= 3
+#include <SFML/Audio/PlaybackDevice.hpp>
+#else
+#include <AL/alc.h>
+#endif
 
 #include "LogManager.h"
 #include "Mp3Reader.h"
 
 namespace qw {
+
+namespace {
+
+// The MP3 readers of SFML itself trust the length the file's header frame
+// gives and refuse a file cut short; the engine's own decoder keeps the
+// frames it holds.
+bool loadMp3Samples(const std::string& filename, sf::SoundBuffer& buffer) {
+  Mp3Samples mp3;
+  if (!decodeMp3File(filename, mp3))
+    return false;
+#if SFML_VERSION_MAJOR >= 3
+  const std::vector<sf::SoundChannel> channels =
+      mp3.channel_count == 1
+          ? std::vector<sf::SoundChannel>{sf::SoundChannel::Mono}
+          : std::vector<sf::SoundChannel>{sf::SoundChannel::FrontLeft, sf::SoundChannel::FrontRight};
+  return buffer.loadFromSamples(mp3.samples.data(), mp3.samples.size(), mp3.channel_count,
+                                mp3.sample_rate, channels);
+#else
+  return buffer.loadFromSamples(mp3.samples.data(), mp3.samples.size(), mp3.channel_count,
+                                mp3.sample_rate);
+#endif
+}
+
+}  // namespace
 
 void prepareAudio() {
   // Function-local statics are destroyed in the reverse order of their
@@ -25,11 +54,15 @@ bool isAudioAvailable() {
   // Without a device every audio call of the library fails and reports it,
   // and a music stream does so from its thread without end: probe once.
   static const bool available = [] {
+#if SFML_VERSION_MAJOR >= 3
+    return sf::PlaybackDevice::getDefaultDevice().has_value();
+#else
     ALCdevice* p_device = alcOpenDevice(nullptr);
     if (p_device == nullptr)
       return false;
     alcCloseDevice(p_device);
     return true;
+#endif
   }();
   return available;
 }
@@ -73,7 +106,7 @@ int Sound::loadSound(std::string filename) {
   }
   // Decode into a fresh buffer, so a failed reload keeps the old sound.
   std::unique_ptr<sf::SoundBuffer> p_buffer(new sf::SoundBuffer());
-  if (!p_buffer->loadFromFile(filename)) {
+  if (!p_buffer->loadFromFile(filename) && !loadMp3Samples(filename, *p_buffer)) {
     LogManager::getInstance().writeLog(
         WARNING, "qw::Sound::loadSound() - Could not load sound file '%s'.", filename.c_str());
     return -1;
@@ -88,7 +121,11 @@ int Sound::loadSound(std::string filename) {
 void Sound::play(bool loop) {
   if (m_p_sound != nullptr) {
     m_p_sound->play();
+#if SFML_VERSION_MAJOR >= 3
+    m_p_sound->setLooping(loop);
+#else
     m_p_sound->setLoop(loop);
+#endif
   }
 }
 
@@ -105,7 +142,15 @@ void Sound::pause() {
 }
 
 sf::Sound Sound::getSound() const {
-  return m_p_sound != nullptr ? *m_p_sound : sf::Sound();
+  if (m_p_sound != nullptr)
+    return *m_p_sound;
+#if SFML_VERSION_MAJOR >= 3
+  // A voice always has a buffer here: an empty one for a silent sound.
+  static const sf::SoundBuffer empty;
+  return sf::Sound(empty);
+#else
+  return sf::Sound();
+#endif
 }
 
 }  // namespace qw

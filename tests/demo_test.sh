@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo in a window: its sprite loads and walks across the screen, and
 # Q ends it with status 0. Run by ctest inside an X server of its own:
-#   xvfb-run -a tests/demo_test.sh build/demo .
+#   tools/with-x-server.sh tests/demo_test.sh build/demo .
 set -euo pipefail
 demo=$(realpath "$1")
 root=$(realpath "$2")

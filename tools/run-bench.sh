@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/with-x-server.sh" "$0" "$@"
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=OFF

@@ -20,6 +20,7 @@
 #include "InputManager.h"
 #include "LogManager.h"
 #include "Object.h"
+#include "SfmlTestSupport.h"
 #include "TestSupport.h"
 #include "WorldManager.h"
 
@@ -38,57 +39,57 @@ TEST(InputKeyTable, NamedKeys) {
     int engine;
   };
   const Case cases[] = {
-      {sf::Keyboard::A, 27},
-      {sf::Keyboard::P, 42},
-      {sf::Keyboard::Q, 43},
-      {sf::Keyboard::Z, 52},
-      {sf::Keyboard::Num0, 23},
-      {sf::Keyboard::Num1, 14},
-      {sf::Keyboard::Num9, 22},
-      {sf::Keyboard::Escape, 0},
-      {sf::Keyboard::LControl, 59},
-      {sf::Keyboard::LShift, 57},
-      {sf::Keyboard::RControl, 60},
-      {sf::Keyboard::RShift, 58},
-      {sf::Keyboard::Comma, 55},
-      {sf::Keyboard::Period, 54},
-      {sf::Keyboard::Slash, 56},
-      {sf::Keyboard::Tilde, 13},
-      {sf::Keyboard::Space, 61},
-      {sf::Keyboard::Enter, 53},
-      {sf::Keyboard::Tab, 26},
-      {sf::Keyboard::Add, 25},
-      {sf::Keyboard::Subtract, 24},
-      {sf::Keyboard::Left, 62},
-      {sf::Keyboard::Right, 63},
-      {sf::Keyboard::Up, 64},
-      {sf::Keyboard::Down, 65},
-      {sf::Keyboard::F1, 1},
-      {sf::Keyboard::F12, 12},
-      {sf::Keyboard::Pause, 66},
+      {sf::Keyboard::Key::A, 27},
+      {sf::Keyboard::Key::P, 42},
+      {sf::Keyboard::Key::Q, 43},
+      {sf::Keyboard::Key::Z, 52},
+      {sf::Keyboard::Key::Num0, 23},
+      {sf::Keyboard::Key::Num1, 14},
+      {sf::Keyboard::Key::Num9, 22},
+      {sf::Keyboard::Key::Escape, 0},
+      {sf::Keyboard::Key::LControl, 59},
+      {sf::Keyboard::Key::LShift, 57},
+      {sf::Keyboard::Key::RControl, 60},
+      {sf::Keyboard::Key::RShift, 58},
+      {sf::Keyboard::Key::Comma, 55},
+      {sf::Keyboard::Key::Period, 54},
+      {sf::Keyboard::Key::Slash, 56},
+      {qwtest::KEY_GRAVE, 13},
+      {sf::Keyboard::Key::Space, 61},
+      {sf::Keyboard::Key::Enter, 53},
+      {sf::Keyboard::Key::Tab, 26},
+      {sf::Keyboard::Key::Add, 25},
+      {sf::Keyboard::Key::Subtract, 24},
+      {sf::Keyboard::Key::Left, 62},
+      {sf::Keyboard::Key::Right, 63},
+      {sf::Keyboard::Key::Up, 64},
+      {sf::Keyboard::Key::Down, 65},
+      {sf::Keyboard::Key::F1, 1},
+      {sf::Keyboard::Key::F12, 12},
+      {sf::Keyboard::Key::Pause, 66},
       // Without an engine key: the main keyboard's hyphen and equal give
       // nothing, only the keypad's - and + do.
-      {sf::Keyboard::Backspace, -1},
-      {sf::Keyboard::Hyphen, -1},
-      {sf::Keyboard::Equal, -1},
-      {sf::Keyboard::LAlt, -1},
-      {sf::Keyboard::RSystem, -1},
-      {sf::Keyboard::Menu, -1},
-      {sf::Keyboard::LBracket, -1},
-      {sf::Keyboard::Semicolon, -1},
-      {sf::Keyboard::Quote, -1},
-      {sf::Keyboard::Backslash, -1},
-      {sf::Keyboard::PageUp, -1},
-      {sf::Keyboard::Home, -1},
-      {sf::Keyboard::Delete, -1},
-      {sf::Keyboard::Multiply, -1},
-      {sf::Keyboard::Divide, -1},
-      {sf::Keyboard::Numpad0, -1},
-      {sf::Keyboard::Numpad9, -1},
-      {sf::Keyboard::F13, -1},
-      {sf::Keyboard::F15, -1},
-      {sf::Keyboard::Unknown, -1},
-      {sf::Keyboard::KeyCount, -1},
+      {sf::Keyboard::Key::Backspace, -1},
+      {sf::Keyboard::Key::Hyphen, -1},
+      {sf::Keyboard::Key::Equal, -1},
+      {sf::Keyboard::Key::LAlt, -1},
+      {sf::Keyboard::Key::RSystem, -1},
+      {sf::Keyboard::Key::Menu, -1},
+      {sf::Keyboard::Key::LBracket, -1},
+      {sf::Keyboard::Key::Semicolon, -1},
+      {qwtest::KEY_APOSTROPHE, -1},
+      {sf::Keyboard::Key::Backslash, -1},
+      {sf::Keyboard::Key::PageUp, -1},
+      {sf::Keyboard::Key::Home, -1},
+      {sf::Keyboard::Key::Delete, -1},
+      {sf::Keyboard::Key::Multiply, -1},
+      {sf::Keyboard::Key::Divide, -1},
+      {sf::Keyboard::Key::Numpad0, -1},
+      {sf::Keyboard::Key::Numpad9, -1},
+      {sf::Keyboard::Key::F13, -1},
+      {sf::Keyboard::Key::F15, -1},
+      {sf::Keyboard::Key::Unknown, -1},
+      {sf::Keyboard::Key(qwtest::KEY_COUNT), -1},
 
       {sf::Keyboard::Key(-7), -1},
   };
@@ -106,7 +107,7 @@ TEST(InputKeyTable, CoversEveryEngineKeyOnce) {
   const InputManager& im = InputManager::getInstance();
   std::vector<int> hits(67, 0);
   int valid = 0;
-  for (int code = -1; code <= sf::Keyboard::KeyCount; code++) {
+  for (int code = -1; code <= qwtest::KEY_COUNT; code++) {
     const int key = im.mapSFMLKeyToQuillwingKey(sf::Keyboard::Key(code));
     ASSERT_GE(key, -1) << code;
     ASSERT_LE(key, 66) << code;
@@ -126,9 +127,12 @@ TEST(InputButtonTable, Buttons) {
     sf::Mouse::Button sfml;
     int engine;
   };
-  const Case cases[] = {{sf::Mouse::Left, 0},      {sf::Mouse::Right, 1},
-                        {sf::Mouse::Middle, 2},    {sf::Mouse::XButton1, -1},
-                        {sf::Mouse::XButton2, -1}, {sf::Mouse::ButtonCount, -1}};
+  const Case cases[] = {{sf::Mouse::Button::Left, 0},
+                        {sf::Mouse::Button::Right, 1},
+                        {sf::Mouse::Button::Middle, 2},
+                        {qwtest::BUTTON_EXTRA1, -1},
+                        {qwtest::BUTTON_EXTRA2, -1},
+                        {sf::Mouse::Button(qwtest::BUTTON_COUNT), -1}};
   const InputManager& im = InputManager::getInstance();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.sfml));
@@ -217,7 +221,7 @@ class InputEventTest : public ::testing::Test {
     ASSERT_EQ(qw::WorldManager::getInstance().startUp(), 0);
     new Recorder;  // owned by the world
     sf::RenderWindow* p_window = qw::DisplayManager::getInstance().getWindow();
-    m_window = std::to_string(p_window->getSystemHandle());
+    m_window = std::to_string(qwtest::windowId(*p_window));
     // On an X server shared with other tests their windows open in the middle
     // of the screen; in the corner, pixel (100, 100) of this one stays clear.
     p_window->setPosition(sf::Vector2i(0, 0));
@@ -372,7 +376,7 @@ TEST_F(InputEventTest, CloseRequestEndsGameWithoutEvent) {
   ASSERT_FALSE(qw::GameManager::getInstance().getGameOver());
   ::Display* p_display = XOpenDisplay(nullptr);
   ASSERT_NE(p_display, nullptr);
-  const ::Window window = qw::DisplayManager::getInstance().getWindow()->getSystemHandle();
+  const ::Window window = qwtest::windowId(*qw::DisplayManager::getInstance().getWindow());
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = window;

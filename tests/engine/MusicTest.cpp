@@ -15,6 +15,7 @@
 #include "Music.h"
 #include "ResourceManager.h"
 #include "Sound.h"
+#include "SfmlTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -151,12 +152,12 @@ TEST(MusicTest, IsPlayingFollowsPlayPauseStopAndTheEndOfTheFile) {
   EXPECT_FALSE(music.isPlaying());
   music.play(false);
   EXPECT_TRUE(music.isPlaying());
-  EXPECT_FALSE(music.getMusic()->getLoop());
+  EXPECT_FALSE(qwtest::isLooping(*music.getMusic()));
   music.pause();
   EXPECT_FALSE(music.isPlaying());
-  EXPECT_EQ(music.getMusic()->getStatus(), sf::SoundSource::Paused);
+  EXPECT_TRUE(qwtest::isPaused(music.getMusic()->getStatus()));
   music.play(true);
-  EXPECT_TRUE(music.getMusic()->getLoop());
+  EXPECT_TRUE(qwtest::isLooping(*music.getMusic()));
   music.stop();
   EXPECT_FALSE(music.isPlaying());
 

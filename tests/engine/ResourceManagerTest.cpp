@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioCapture.h"
 #include "Color.h"
 #include "Frame.h"
 #include "LogManager.h"
@@ -75,9 +76,9 @@ class ResourceManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Without a sound card the audio library writes errors from the music's
-    // streaming thread and the caller's at once; its silent device keeps the
-    // tests quiet and free of that race. A setting from outside wins.
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    // streaming thread and the caller's at once; a silent device keeps the
+    // tests quiet and free of that race.
+    qwtest::useSilentAudio();
     ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
     qw::LogManager::getInstance().setFlush(true);
   }

@@ -18,6 +18,7 @@
 #include "Music.h"
 #include "ResourceManager.h"
 #include "Sound.h"
+#include "SfmlTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -139,10 +140,10 @@ TEST(SoundTest, DecodesEachFormatWholeIncludingMp3) {
     qw::Sound sound;
     ASSERT_EQ(sound.loadSound(c.file), 0);
     const sf::Sound voice = sound.getSound();
-    ASSERT_NE(voice.getBuffer(), nullptr);
-    EXPECT_EQ(voice.getBuffer()->getSampleCount(), c.samples);
-    EXPECT_EQ(voice.getBuffer()->getSampleRate(), 44100u);
-    EXPECT_EQ(voice.getBuffer()->getChannelCount(), 1u);
+    ASSERT_NE(qwtest::bufferOf(voice), nullptr);
+    EXPECT_EQ(qwtest::bufferOf(voice)->getSampleCount(), c.samples);
+    EXPECT_EQ(qwtest::bufferOf(voice)->getSampleRate(), 44100u);
+    EXPECT_EQ(qwtest::bufferOf(voice)->getChannelCount(), 1u);
   }
 }
 
@@ -158,12 +159,12 @@ TEST(SoundTest, Mp3CutAfterSomeFramesLoadsTheFramesItHas) {
 
   qw::Sound sound;
   ASSERT_EQ(sound.loadSound("cut.mp3"), 0);
-  const sf::SoundBuffer* p_buffer = sound.getSound().getBuffer();
+  const sf::SoundBuffer* p_buffer = qwtest::bufferOf(sound.getSound());
   ASSERT_NE(p_buffer, nullptr);
   // 1152 samples a frame: four to six frames' worth survive, not the whole.
   EXPECT_GE(p_buffer->getSampleCount(), 4u * 1152u);
   EXPECT_LE(p_buffer->getSampleCount(), 6u * 1152u);
-  const sf::Int16* p_samples = p_buffer->getSamples();
+  const std::int16_t* p_samples = p_buffer->getSamples();
   int peak = 0;
   for (std::size_t i = 0; i < p_buffer->getSampleCount(); i++) {
     peak = std::max(peak, std::abs(static_cast<int>(p_samples[i])));
@@ -188,8 +189,8 @@ TEST(SoundTest, BadFileFailsWithAWarningAndKeepsTheLoadedSound) {
     EXPECT_EQ(qwtest::logCount("qw::Sound::loadSound() - Could not load sound file '" +
                                std::string(f.name) + "'."),
               1);
-    ASSERT_NE(sound.getSound().getBuffer(), nullptr);
-    EXPECT_EQ(sound.getSound().getBuffer()->getSampleCount(), 4410u);
+    ASSERT_NE(qwtest::bufferOf(sound.getSound()), nullptr);
+    EXPECT_EQ(qwtest::bufferOf(sound.getSound())->getSampleCount(), 4410u);
   }
 }
 
@@ -223,8 +224,7 @@ TEST(SoundTest, ResourceManagerLogsTheWarningThenItsErrorForABadFile) {
 // music then load (their files are checked) and play silently.
 TEST(SoundTest, WithoutAnAudioDeviceLoadsCheckAndPlaysAreSilent) {
   qwtest::ScopedWorkDir work(false);
-  work.writeFile("no-device.conf", "[general]\ndrivers=no-such-driver\n");
-  setenv("ALSOFT_CONF", (work.path() + "/no-device.conf").c_str(), 1);
+  qwtest::useNoAudioDevice(work.path());
   qwtest::writeToneWav("tone.wav", 0.2);
   ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
   qw::LogManager::getInstance().setFlush(true);

@@ -7,8 +7,8 @@ the menu come back, plays a second game, quits with Q, and checks the log lines
 of each stage, the exit status, the screen and the captured sound.
 
 Run by ctest inside a virtual X server of its own:
-    xvfb-run -a -s "-screen 0 1280x1024x24" python3 tests/game/play_test.py \
-        build/game/tarrowen . [--screenshot docs/screenshot.png]
+    tools/with-x-server.sh python3 tests/game/play_test.py \
+        build/game/tarrowen . [--screenshot docs/screenshot.png] [--audio pulse]
 """
 
 import argparse
@@ -161,6 +161,64 @@ def wav_rms(path):
     return math.sqrt(sum(v * v for v in values) / max(1, len(values))), len(values)
 
 
+def raw_rms(path):
+    """RMS of 16-bit little-endian PCM in full scale units."""
+    with open(path, "rb") as f:
+        data = f.read()
+    values = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
+    return math.sqrt(sum((v / 32768) ** 2 for v in values) / max(1, len(values))), len(values)
+
+
+class PulseCapture:
+    """A private PulseAudio server whose null sink is recorded to a raw file
+    (SFML 3 plays through PulseAudio when it finds a server). A silent stream
+    with a short buffer keeps the sink rendering in real time."""
+
+    SPEC = ["--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20"]
+
+    def __init__(self, workdir):
+        self.dir = os.path.join(workdir, "pulse")
+        os.makedirs(os.path.join(self.dir, "run"))
+        os.makedirs(os.path.join(self.dir, "home"))
+        socket = os.path.join(self.dir, "native")
+        self.address = "unix:" + socket
+        self.path = os.path.join(workdir, "capture.raw")
+        env = dict(os.environ, XDG_RUNTIME_DIR=os.path.join(self.dir, "run"),
+                   HOME=os.path.join(self.dir, "home"))
+        env.pop("PULSE_SERVER", None)
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--system=false", "--log-target=file:" + os.path.join(self.dir, "pulse.log"),
+             "-L", "module-null-sink sink_name=qw_capture rate=44100 channels=2",
+             "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        client = dict(os.environ, PULSE_SERVER=self.address)
+        deadline = time.monotonic() + 10
+        while subprocess.run(["pactl", "info"], env=client, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            check(self.server.poll() is None and time.monotonic() < deadline,
+                  "the private PulseAudio server did not start")
+            time.sleep(0.05)
+        self.keeper = subprocess.Popen(["pacat", "-p", "-d", "qw_capture"] + self.SPEC +
+                                       ["/dev/zero"], env=client)
+        self.out = open(self.path, "wb")
+        self.recorder = subprocess.Popen(["parec", "-d", "qw_capture.monitor"] + self.SPEC,
+                                         env=client, stdout=self.out)
+        while os.path.getsize(self.path) == 0:  # a new server starts late
+            check(time.monotonic() < deadline + 5, "the private PulseAudio server records nothing")
+            time.sleep(0.05)
+
+    def env(self, base):
+        return dict(base, PULSE_SERVER=self.address)
+
+    def stop(self):
+        for process in (self.recorder, self.keeper, self.server):
+            if process.poll() is None:
+                process.terminate()
+                process.wait(timeout=10)
+        self.out.close()
+
+
 def play_until_game_over(game, pinned_before, screenshot=None):
     """Clicks at the spawners until the board overflows; on the way, saves a
     screenshot once a few insects hang on the board."""
@@ -185,10 +243,15 @@ def run(args):
     workdir = tempfile.mkdtemp(prefix="tarrowen-play-")
     shutil.copytree(os.path.join(root, "tarrowen"), os.path.join(workdir, "tarrowen"))
     shutil.copy(os.path.join(root, "qw-font.ttf"), workdir)
-    capture = os.path.join(workdir, "capture.wav")
-    with open(os.path.join(workdir, "alsoft.conf"), "w") as f:
-        f.write(f"[general]\ndrivers=wave\n[wave]\nfile={capture}\n")
-    env = dict(os.environ, ALSOFT_CONF=os.path.join(workdir, "alsoft.conf"))
+    pulse = None
+    if args.audio == "pulse":
+        pulse = PulseCapture(workdir)
+        env = pulse.env(os.environ)
+    else:
+        capture = os.path.join(workdir, "capture.wav")
+        with open(os.path.join(workdir, "alsoft.conf"), "w") as f:
+            f.write(f"[general]\ndrivers=wave\n[wave]\nfile={capture}\n")
+        env = dict(os.environ, ALSOFT_CONF=os.path.join(workdir, "alsoft.conf"))
 
     game = Game(os.path.abspath(args.binary), workdir, env)
     try:
@@ -241,13 +304,20 @@ def run(args):
         check("GameManager is shutting down." in log, "no shut-down line in the log")
         check(log.rstrip().endswith("LogManager is shutting down."), "the log does not end cleanly")
 
-        rms, count = wav_rms(capture)
+        if pulse:
+            time.sleep(0.3)
+            pulse.stop()
+            rms, count = raw_rms(pulse.path)
+        else:
+            rms, count = wav_rms(capture)
         check(count > 0 and rms > 0.005, f"the captured sound is silent (RMS {rms:.5f})")
         print(f"play test: {pinned} pins in the first game, sound RMS {rms:.4f} "
               f"over {count} samples")
     except BaseException:
         if game.process.poll() is None:
             game.process.kill()
+        if pulse:
+            pulse.stop()
         print(f"play test failed; the log and screenshots are in {workdir}", file=sys.stderr)
         try:
             print(game.log()[-3000:], file=sys.stderr)
@@ -262,6 +332,9 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("root")
     parser.add_argument("--screenshot", help="save a screenshot of the game in progress here")
+    parser.add_argument("--audio", choices=["openal", "pulse"], default="openal",
+                        help="how the game's sound is captured: OpenAL Soft's wave backend "
+                             "(SFML 2) or a private PulseAudio server (SFML 3)")
     args = parser.parse_args()
     try:
         run(args)

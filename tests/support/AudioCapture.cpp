@@ -1,11 +1,17 @@
 #include "AudioCapture.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SFML/Config.hpp>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +22,14 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <memory>
+#include <mutex>
 #include <thread>
+
+#if SFML_VERSION_MAJOR >= 3
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -128,12 +141,317 @@ double AudioCapture::onset(float threshold) const {
   return -1.0;
 }
 
-AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
-  AudioCapture capture;
-  std::string templ = (fs::temp_directory_path() / "qwaudio-XXXXXX").string();
+namespace {
+
+// Waits for the child (killing it after the deadline) and records how it
+// ended; false when it had to be killed.
+bool waitForChild(pid_t pid, double timeout_s, AudioCapture& capture) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      capture.error = "child did not end within the time limit";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (done == pid) {
+    capture.exited = WIFEXITED(status);
+    capture.exit_status = capture.exited ? WEXITSTATUS(status) : -1;
+  }
+  return true;
+}
+
+// In the child: standard error to `err`, then the body, then exit as a
+// program does.
+[[noreturn]] void runChild(const fs::path& err, const std::function<int()>& body) {
+  const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0)
+    dup2(fd, STDERR_FILENO);
+  int result = 100;
+  try {
+    result = body();
+  } catch (...) {
+    result = 101;
+  }
+  std::exit(result);
+}
+
+fs::path makeTempDir(const char* prefix) {
+  std::string templ = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
   if (mkdtemp(templ.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
-  const fs::path dir = templ;
+  return templ;
+}
+
+#if SFML_VERSION_MAJOR >= 3
+
+// The audio module plays through PulseAudio first: a private server with a
+// null sink as its only output, whose monitor a recording stream reads in
+// real time. A silent stream keeps the sink running, so that the recording
+// holds the silences too.
+const char* const CAPTURE_SINK = "qw_capture";
+const pa_sample_spec CAPTURE_SPEC = {PA_SAMPLE_S16LE, 44100, 2};
+
+
+// In a process of its own (libpulse refuses to work in a child forked after
+// it was used): reads the monitor of the capture sink into `out_fd`, writes
+// one byte to `ready_fd` once the first samples came (a new server takes a
+// second or two to deliver them), and ends on SIGTERM.
+[[noreturn]] void runRecorder(const std::string& server, int out_fd, int ready_fd) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &term, nullptr);  // for sigwait, in every thread
+
+  int error = 0;
+  pa_buffer_attr record_attr;
+  record_attr.maxlength = record_attr.tlength = record_attr.prebuf = record_attr.minreq =
+      static_cast<std::uint32_t>(-1);
+  record_attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &CAPTURE_SPEC));
+  const std::string monitor = std::string(CAPTURE_SINK) + ".monitor";
+  pa_simple* p_record = pa_simple_new(server.c_str(), "qw-test", PA_STREAM_RECORD,
+                                      monitor.c_str(), "capture", &CAPTURE_SPEC, nullptr,
+                                      &record_attr, &error);
+  // A short playback buffer makes the sink render in short blocks (by
+  // default it renders two seconds at a time).
+  pa_buffer_attr play_attr;
+  play_attr.maxlength = play_attr.prebuf = play_attr.minreq = play_attr.fragsize =
+      static_cast<std::uint32_t>(-1);
+  play_attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &CAPTURE_SPEC));
+  pa_simple* p_silence = pa_simple_new(server.c_str(), "qw-test", PA_STREAM_PLAYBACK,
+                                       CAPTURE_SINK, "silence", &CAPTURE_SPEC, nullptr,
+                                       &play_attr, &error);
+  if (p_record == nullptr || p_silence == nullptr)
+    _exit(3);
+
+  std::atomic<bool> stop{false};
+  std::thread silence([&] {
+    const std::vector<char> zeros(pa_usec_to_bytes(10000, &CAPTURE_SPEC), 0);
+    int write_error = 0;
+    while (!stop && pa_simple_write(p_silence, zeros.data(), zeros.size(), &write_error) >= 0) {
+    }
+  });
+  std::thread reader([&] {
+    std::vector<char> chunk(pa_usec_to_bytes(10000, &CAPTURE_SPEC));
+    int read_error = 0;
+    bool first = true;
+    while (!stop && pa_simple_read(p_record, chunk.data(), chunk.size(), &read_error) >= 0) {
+      if (write(out_fd, chunk.data(), chunk.size()) < 0)
+        break;
+      if (first && write(ready_fd, "r", 1) >= 0)
+        first = false;
+    }
+  });
+  int signal_number = 0;
+  sigwait(&term, &signal_number);
+  stop = true;
+  reader.join();
+  silence.join();
+  pa_simple_free(p_record);
+  pa_simple_free(p_silence);
+  _exit(0);
+}
+
+// Starts runRecorder() and waits until it records; its pid.
+pid_t startRecorder(const std::string& server, int out_fd) {
+  int ready[2];
+  if (pipe(ready) != 0)
+    throw std::runtime_error("pipe failed");
+  const pid_t recorder = fork();
+  if (recorder < 0)
+    throw std::runtime_error("fork failed");
+  if (recorder == 0) {
+    ::close(ready[0]);
+    runRecorder(server, out_fd, ready[1]);
+  }
+  ::close(out_fd);
+  ::close(ready[1]);
+  char byte = 0;
+  const bool recording = read(ready[0], &byte, 1) == 1;  // EOF: the recorder failed
+  ::close(ready[0]);
+  if (!recording) {
+    waitpid(recorder, nullptr, 0);
+    throw std::runtime_error("the recording got no samples");
+  }
+  return recorder;
+}
+
+// The server of useSilentAudio(), kept rendering in short blocks by a
+// recorder that throws its recording away, so that playback keeps time.
+struct SilentServer {
+  PulseServer server;
+  pid_t keeper = startRecorder(server.address(), open("/dev/null", O_WRONLY));
+  ~SilentServer() {
+    kill(keeper, SIGTERM);
+    waitpid(keeper, nullptr, 0);
+  }
+};
+std::unique_ptr<SilentServer> g_p_silent_server;
+
+#endif
+
+}  // namespace
+
+#if SFML_VERSION_MAJOR >= 3
+
+PulseServer::PulseServer() : m_dir(makeTempDir("qwpulse").string()) {
+  const fs::path dir = m_dir;
+  const std::string socket_path = (dir / "native").string();
+  m_address = "unix:" + socket_path;
+  fs::create_directories(dir / "run");
+  fs::create_directories(dir / "home");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  m_pid = fork();
+  if (m_pid < 0)
+    throw std::runtime_error("fork failed");
+  if (m_pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+      dup2(null_fd, STDIN_FILENO);
+      dup2(null_fd, STDOUT_FILENO);
+      dup2(null_fd, STDERR_FILENO);
+    }
+    setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    setenv("HOME", (dir / "home").c_str(), 1);
+    unsetenv("PULSE_SERVER");
+    const std::string sink = std::string("sink_name=") + CAPTURE_SINK + " rate=44100 channels=2";
+    const std::string protocol = "socket=" + socket_path + " auth-anonymous=1";
+    const std::string log = "--log-target=file:" + (dir / "pulse.log").string();
+    execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+           "--use-pid-file=no", "--system=false", log.c_str(), "-L",
+           ("module-null-sink " + sink).c_str(), "-L",
+           ("module-native-protocol-unix " + protocol).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ready once its socket takes connections.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    const bool up = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
+                                       sizeof address) == 0;
+    if (fd >= 0)
+      ::close(fd);
+    if (up)
+      break;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      m_pid = -1;
+      throw std::runtime_error("pulseaudio did not start (is it installed?)");
+    }
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("pulseaudio did not open its socket");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+PulseServer::~PulseServer() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+  }
+  std::error_code ec;
+  fs::remove_all(m_dir, ec);
+}
+
+AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
+  AudioCapture capture;
+  const fs::path dir = makeTempDir("qwaudio");
+  const fs::path err = dir / "stderr.txt";
+  // The child waits until the recording runs, then plays into its server.
+  int go[2];
+  if (pipe(go) != 0)
+    throw std::runtime_error("pipe failed");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0)
+    throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::close(go[1]);
+    char address[512] = {};
+    const ssize_t got = read(go[0], address, sizeof address - 1);
+    if (got <= 0)
+      _exit(102);
+    setenv("PULSE_SERVER", address, 1);
+    runChild(err, body);
+  }
+  ::close(go[0]);
+  const fs::path raw = dir / "capture.raw";
+  pid_t recorder = -1;
+  try {
+    PulseServer server;
+    const int out_fd = open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_fd < 0)
+      throw std::runtime_error("cannot make the recording file");
+    recorder = startRecorder(server.address(), out_fd);
+    if (write(go[1], server.address().c_str(), server.address().size()) < 0)
+      capture.error = "cannot start the child";
+    ::close(go[1]);
+    go[1] = -1;
+    waitForChild(pid, timeout_s, capture);
+    sleepFor(0.3);  // what is still on its way from the child's last buffer
+    kill(recorder, SIGTERM);
+    waitpid(recorder, nullptr, 0);
+    recorder = -1;
+    const std::string bytes = readWholeFile(raw);
+    capture.sample_rate = CAPTURE_SPEC.rate;
+    capture.channel_count = CAPTURE_SPEC.channels;
+    const std::size_t frames = bytes.size() / 4;
+    capture.samples.resize(frames);
+    for (std::size_t f = 0; f < frames; f++) {
+      const float left = static_cast<std::int16_t>(le16(bytes, 4 * f)) / 32768.0f;
+      const float right = static_cast<std::int16_t>(le16(bytes, 4 * f + 2)) / 32768.0f;
+      capture.samples[f] = (left + right) / 2;
+    }
+  } catch (const std::exception& e) {
+    if (recorder > 0) {
+      kill(recorder, SIGTERM);
+      waitpid(recorder, nullptr, 0);
+    }
+    if (go[1] >= 0)
+      ::close(go[1]);
+    waitForChild(pid, timeout_s, capture);
+    if (capture.error.empty())
+      capture.error = e.what();
+  }
+  capture.child_stderr = readWholeFile(err);
+  if (!capture.error.empty())
+    capture.error += " (" + describeStatus(capture) + ")";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return capture;
+}
+
+void useSilentAudio() {
+  if (g_p_silent_server == nullptr)
+    g_p_silent_server = std::make_unique<SilentServer>();
+  setenv("PULSE_SERVER", g_p_silent_server->server.address().c_str(), 1);
+}
+
+void useNoAudioDevice(const std::string& dir) {
+  // No server to reach, and no ALSA device.
+  setenv("PULSE_SERVER", ("unix:" + dir + "/no-such-socket").c_str(), 1);
+  std::ofstream(dir + "/no-devices.alsa.conf") << "\n";
+  setenv("ALSA_CONFIG_PATH", (dir + "/no-devices.alsa.conf").c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+}
+
+#else
+
+AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
+  AudioCapture capture;
+  const fs::path dir = makeTempDir("qwaudio");
   const fs::path wav = dir / "out.wav";
   const fs::path conf = dir / "alsoft.conf";
   const fs::path err = dir / "stderr.txt";
@@ -149,35 +467,11 @@ AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
   if (pid < 0)
     throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0)
-      dup2(fd, STDERR_FILENO);
+    unsetenv("ALSOFT_DRIVERS");  // it would win over the configuration's
     setenv("ALSOFT_CONF", conf.c_str(), 1);
-    int result = 100;
-    try {
-      result = body();
-    } catch (...) {
-      result = 101;
-    }
-    std::exit(result);
+    runChild(err, body);
   }
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  int status = 0;
-  pid_t done = 0;
-  while ((done = waitpid(pid, &status, WNOHANG)) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      capture.error = "child did not end within the time limit";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (done == pid) {
-    capture.exited = WIFEXITED(status);
-    capture.exit_status = capture.exited ? WEXITSTATUS(status) : -1;
-  }
+  waitForChild(pid, timeout_s, capture);
   capture.child_stderr = readWholeFile(err);
   if (capture.error.empty()) {
     capture.error = fs::exists(wav) ? readWav(readWholeFile(wav), capture) : "no WAV file written";
@@ -190,10 +484,15 @@ AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
 }
 
 void useSilentAudio() {
-  const fs::path conf = fs::current_path() / "alsoft-silent.conf";
-  std::ofstream(conf) << "[general]\ndrivers=null\n";
-  setenv("ALSOFT_CONF", conf.c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "null", 0);  // a setting from outside wins
 }
+
+void useNoAudioDevice(const std::string& dir) {
+  std::ofstream(dir + "/no-device.conf") << "[general]\ndrivers=no-such-driver\n";
+  setenv("ALSOFT_CONF", (dir + "/no-device.conf").c_str(), 1);
+}
+
+#endif
 
 void writeToneWav(const std::string& path, double seconds, unsigned int sample_rate,
                   double frequency, double amplitude) {

@@ -1,10 +1,12 @@
 #pragma once
 
-// Capture of what the audio module plays: a child process whose OpenAL output
-// goes to a WAV file (OpenAL Soft's "wave" backend), read back by the parent.
-// The wave backend writes in real time and completes the file when the device
-// closes, at the end of the child process.
+// Capture of what the audio module plays, in a child process. With SFML 2 the
+// child's OpenAL output goes to a WAV file (OpenAL Soft's "wave" backend,
+// which writes in real time and completes the file when the device closes, at
+// the end of the child); with SFML 3 the child plays into a private PulseAudio
+// server whose null sink the parent records in real time.
 
+#include <SFML/Config.hpp>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -35,18 +37,43 @@ struct AudioCapture {
   double onset(float threshold) const;
 };
 
-// Forks a child that points OpenAL at a WAV file in a fresh temporary
-// directory, runs `body` and ends with std::exit(body's result), so that
-// static objects are destroyed and the device is closed as at the end of a
-// program. The parent waits (killing the child after `timeout_s`) and reads
-// the file. The calling process must not have used audio before: the child
-// inherits no audio device, and the configuration is read at first use.
+// Forks a child that plays into the capture, runs `body` and ends with
+// std::exit(body's result), so that static objects are destroyed and the
+// device is closed as at the end of a program. The parent waits (killing the
+// child after `timeout_s`) and reads what was played. The calling process
+// must not have used audio before: the child inherits no audio device, and
+// the configuration is read at first use.
 AudioCapture captureAudio(const std::function<int()>& body, double timeout_s = 30.0);
 
-// Points OpenAL of this process at its silent "null" device, through a
-// configuration file written into the current working directory. Call before
-// any audio use; keeps tests that play without capturing free of a sound card.
+// Gives this process (and the programs it starts) a silent audio device that
+// keeps time: for SFML 2 OpenAL's "null" device (unless ALSOFT_DRIVERS is set
+// already); for SFML 3 a private PulseAudio server with a null sink, which
+// lives as long as the process. Call before any audio use; keeps tests that
+// play without capturing free of a sound card and of its error messages.
 void useSilentAudio();
+
+// Leaves this process without any audio device it could open, through
+// configuration files written into `dir`. Call before any audio use.
+void useNoAudioDevice(const std::string& dir);
+
+#if SFML_VERSION_MAJOR >= 3
+// A private PulseAudio server with one null sink, for as long as it lives.
+class PulseServer {
+ public:
+  PulseServer();  // throws std::runtime_error when it cannot start
+  ~PulseServer();
+  PulseServer(const PulseServer&) = delete;
+  PulseServer& operator=(const PulseServer&) = delete;
+
+  // For PULSE_SERVER.
+  const std::string& address() const { return m_address; }
+
+ private:
+  std::string m_dir;
+  std::string m_address;
+  int m_pid = -1;
+};
+#endif
 
 // Path of a committed audio fixture in tests/data.
 std::string audioFixture(const std::string& name);

@@ -1,3 +1,56 @@
 #include "SfmlTestSupport.h"
 
-namespace qwtest {}  // namespace qwtest
+namespace qwtest {
+
+// --- Input ---------------------------------------------------------------
+
+#if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6
+const sf::Keyboard::Key KEY_GRAVE = sf::Keyboard::Key::Grave;
+const sf::Keyboard::Key KEY_APOSTROPHE = sf::Keyboard::Key::Apostrophe;
+#else
+const sf::Keyboard::Key KEY_GRAVE = sf::Keyboard::Key::Tilde;
+const sf::Keyboard::Key KEY_APOSTROPHE = sf::Keyboard::Key::Quote;
+#endif
+
+#if SFML_VERSION_MAJOR >= 3
+const sf::Mouse::Button BUTTON_EXTRA1 = sf::Mouse::Button::Extra1;
+const sf::Mouse::Button BUTTON_EXTRA2 = sf::Mouse::Button::Extra2;
+#else
+const sf::Mouse::Button BUTTON_EXTRA1 = sf::Mouse::Button::XButton1;
+const sf::Mouse::Button BUTTON_EXTRA2 = sf::Mouse::Button::XButton2;
+#endif
+
+const int KEY_COUNT = static_cast<int>(sf::Keyboard::KeyCount);
+const int BUTTON_COUNT = static_cast<int>(sf::Mouse::ButtonCount);
+
+unsigned long windowId(const sf::RenderWindow& window) {
+#if SFML_VERSION_MAJOR >= 3
+  return static_cast<unsigned long>(window.getNativeHandle());
+#else
+  return static_cast<unsigned long>(window.getSystemHandle());
+#endif
+}
+
+// --- Audio ---------------------------------------------------------------
+
+const sf::SoundBuffer* bufferOf(const sf::Sound& voice) {
+#if SFML_VERSION_MAJOR >= 3
+  return &voice.getBuffer();
+#else
+  return voice.getBuffer();
+#endif
+}
+
+bool isPaused(sf::SoundSource::Status status) {
+  return status == sf::SoundSource::Status::Paused;
+}
+
+bool isLooping(const sf::Music& music) {
+#if SFML_VERSION_MAJOR >= 3
+  return music.isLooping();
+#else
+  return music.getLoop();
+#endif
+}
+
+}  // namespace qwtest
