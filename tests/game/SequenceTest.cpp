@@ -182,7 +182,7 @@ TEST_F(SequenceTest, LongSequenceStandsInARowAndARandomOneReplacesIt) {
   const qw::ObjectList old_list = p_sequence->getSequence();
   ASSERT_EQ(old_list.getCount(), 6);
   for (int i = 0; i < 6; i++) {
-    EXPECT_EQ(old_list[i]->getPosition().getX(), 9.0f + 10.0f * i);
+    EXPECT_EQ(old_list[i]->getPosition().getX(), 9.0f + 10.0f * static_cast<float>(i));
     EXPECT_EQ(old_list[i]->getPosition().getY(), 4.0f);
     EXPECT_EQ(describe(old_list[i]), six[i]) << "index " << i;
   }
