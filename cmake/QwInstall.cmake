@@ -30,17 +30,18 @@ install(FILES
 
 # qw.pc finds the prefix from its own place, so the installed tree can move.
 # libqw.a is static: what it links privately is in Requires, so that a plain
-# `pkg-config --cflags --libs qw` links.
+# `pkg-config --cflags --libs qw` links. The bounds on sfml-graphics refuse
+# the other major version of SFML, should its .pc files come first.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   message(FATAL_ERROR "qw.pc needs a CMAKE_INSTALL_LIBDIR relative to the prefix")
 endif()
 file(RELATIVE_PATH QW_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" QW_PC_TO_PREFIX "${QW_PC_TO_PREFIX}")
 if(QW_SFML_MAJOR EQUAL 3)
-  set(QW_PC_SFML "sfml-graphics >= 3.0, sfml-window >= 3.0, sfml-system >= 3.0, sfml-audio >= 3.0")
+  set(QW_PC_SFML "sfml-graphics >= 3.0, sfml-graphics < 4, sfml-window, sfml-system, sfml-audio")
   set(QW_PC_PRIVATE "libmpg123, x11")
 else()
-  set(QW_PC_SFML "sfml-graphics >= 2.5, sfml-window >= 2.5, sfml-system >= 2.5, sfml-audio >= 2.5")
+  set(QW_PC_SFML "sfml-graphics >= 2.5, sfml-graphics < 3, sfml-window, sfml-system, sfml-audio")
   set(QW_PC_PRIVATE "libmpg123, x11, openal")
 endif()
 configure_file(cmake/qw.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qw.pc @ONLY)
