@@ -63,8 +63,8 @@ int EngineSession::inDirectory(F start) {
 
 int EngineSession::open() {
   const char* p_tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(p_tmp != nullptr && *p_tmp != '\0' ? p_tmp : "/tmp") +
-                        "/qw-sprite.XXXXXX";
+  std::string pattern =
+      std::string(p_tmp != nullptr && *p_tmp != '\0' ? p_tmp : "/tmp") + "/qw-sprite.XXXXXX";
   if (mkdtemp(&pattern[0]) == nullptr) {
     std::fprintf(stderr, "qw-sprite: cannot make a temporary directory: %s\n",
                  std::strerror(errno));

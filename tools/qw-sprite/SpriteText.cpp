@@ -19,15 +19,15 @@ std::string spriteSummary(const qw::Sprite& sprite) {
   const int count = sprite.getFrameCount();
   return std::to_string(count) + (count == 1 ? " frame of " : " frames of ") +
          std::to_string(sprite.getWidth()) + " x " + std::to_string(sprite.getHeight()) +
-         ", slowdown " + std::to_string(sprite.getSlowdown()) + ", " +
-         colorName(sprite.getColor());
+         ", slowdown " + std::to_string(sprite.getSlowdown()) + ", " + colorName(sprite.getColor());
 }
 
 std::string frameAsText(const qw::Frame& frame, qw::Color color, bool ansi) {
   const int width = frame.getWidth();
   const int height = frame.getHeight();
   const std::string chars = frame.getString();
-  const std::string edge = "+" + std::string(static_cast<std::string::size_type>(width), '-') + "+\n";
+  const std::string edge =
+      "+" + std::string(static_cast<std::string::size_type>(width), '-') + "+\n";
   // Foreground colours 30 (black) to 37 (white), in the engine's order.
   const std::string on =
       "\x1b[" + std::to_string(30 + (isValid(color) ? static_cast<int>(color) : 7)) + "m";

@@ -47,8 +47,7 @@ qw::Sprite* loadReported(EngineSession& session, const std::string& filename, st
   qw::ResourceManager& resources = qw::ResourceManager::getInstance();
   const bool loaded = resources.loadSprite(filename, filename) == 0;
   for (const LogLine& line : session.takeLines()) {
-    std::fprintf(p_out, "%s: %s: %s\n", filename.c_str(), line.level.c_str(),
-                 line.message.c_str());
+    std::fprintf(p_out, "%s: %s: %s\n", filename.c_str(), line.level.c_str(), line.message.c_str());
   }
   return loaded ? resources.getSprite(filename) : nullptr;
 }
@@ -78,7 +77,8 @@ int check(const std::vector<std::string>& files) {
 
 // Digits only, as in sprite files; -1 for anything else.
 int parseIndex(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return -1;
   }
   return std::atoi(text.c_str());
@@ -117,8 +117,8 @@ int text(const std::vector<std::string>& args) {
   }
   const int count = p_sprite->getFrameCount();
   if (only >= count) {
-    std::fprintf(stderr, "qw-sprite: %s has no frame %d (its frames are 0 to %d)\n",
-                 file.c_str(), only, count - 1);
+    std::fprintf(stderr, "qw-sprite: %s has no frame %d (its frames are 0 to %d)\n", file.c_str(),
+                 only, count - 1);
     return 1;
   }
   const bool ansi = wantsColor();
