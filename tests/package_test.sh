@@ -33,6 +33,8 @@ fi
 cflags=$(pkg-config --cflags qw) || fail "pkg-config does not find qw"
 libs=$(pkg-config --libs qw)
 export LD_LIBRARY_PATH="$(pkg-config --variable=libdir sfml-graphics)${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+version="qw-sprite $(pkg-config --modversion qw)"
+[ "$("$prefix/bin/qw-sprite" --version)" = "$version" ] || fail "Version.h and qw.pc disagree: not $version"
 
 # Each public header includes what it needs, and nothing that is not installed.
 for header in "$prefix"/include/qw/*.h; do
