@@ -38,7 +38,7 @@ class Mote : public qw::Object {
 };
 
 double percentile(const std::vector<double>& sorted, double p) {
-  const size_t index = static_cast<size_t>(p * (sorted.size() - 1) + 0.5);
+  const size_t index = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
   return sorted[std::min(index, sorted.size() - 1)];
 }
 
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   }
   qw::LogManager::getInstance().setLogLevel(qw::INFO);
   for (int i = 0; i < 8; i++)
-    new Mote(10.0f + 12.0f * i, 10.0f + 3.0f * i, 'a' + i);
+    new Mote(10.0f + 12.0f * static_cast<float>(i), 10.0f + 3.0f * static_cast<float>(i),
+             static_cast<char>('a' + i));
 
   std::vector<double> step_ms;
   step_ms.reserve(steps);
@@ -68,10 +69,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < steps; i++) {
     qw::Clock clock;
     adjust = gm.runStep(adjust);
-    step_ms.push_back(clock.split() / 1000.0);
+    step_ms.push_back(static_cast<double>(clock.split()) / 1000.0);
     max_adjust = std::max(max_adjust, adjust);
   }
-  const double total_ms = total.split() / 1000.0;
+  const double total_ms = static_cast<double>(total.split()) / 1000.0;
   gm.shutDown();
 
   double sum = 0;

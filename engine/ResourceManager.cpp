@@ -115,27 +115,201 @@ void logNotLoaded(const std::string& line, const std::string& label) {
 const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
                                    "blue",  "magenta", "cyan",  "white"};
 
-// The place of the first of table[0 .. count - 1] labelled `label`, or -1.
+// Reads a sprite file into a new sprite, not yet labelled. Null when the file
+// cannot be opened or breaks the format, with the loader's log lines.
+std::unique_ptr<Sprite> readSpriteFile(const std::string& filename, const std::string& label) {
+  LogManager& log = LogManager::getInstance();
+  std::ifstream file(filename, std::ios::in | std::ios::binary);
+  if (!file.is_open()) {
+    log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Could not open sprite file '%s'.",
+                 filename.c_str());
+    return nullptr;
+  }
+  SpriteLineReader reader(file);
+
+  // Lines 1 to 4: frame count, width, height (at least 1), slowdown (at least 0).
+  int header[4] = {};
+  for (int i = 0; i < 4; i++) {
+    const std::string line = reader.next();
+    bool overflow = false;
+    const int value = readNumber(line, &overflow);
+    const int minimum = i < 3 ? 1 : 0;
+    if (value < minimum || !isAllDigits(line) || overflow) {
+      logHeaderError(i + 1, value);
+      logNotLoaded(line, label);
+      return nullptr;
+    }
+    header[i] = value;
+  }
+  const int frame_count = header[0];
+  const int width = header[1];
+  const int height = header[2];
+  const int slowdown = header[3];
+
+  const std::string color_line = reader.next();
+  int color = -1;
+  for (int c = 0; c <= WHITE; c++) {
+    if (color_line == COLOR_WORDS[c]) {
+      color = c;
+      break;
+    }
+  }
+  if (color < 0) {
+    log.writeLog(ERROR, "Line 5: Invalid Sprite color.");
+    logNotLoaded(color_line, label);
+    return nullptr;
+  }
+
+  // The sprite's frame storage grows as frames arrive, so a huge frame count
+  // or size costs nothing before the rows that would fill it have been read.
+  std::unique_ptr<Sprite> p_sprite(new Sprite(frame_count));
+  p_sprite->setWidth(width);
+  p_sprite->setHeight(height);
+  p_sprite->setSlowdown(slowdown);
+  p_sprite->setColor(static_cast<Color>(color));
+
+  const std::string::size_type expected = static_cast<std::string::size_type>(width);
+  for (int f = 0; f < frame_count; f++) {
+    std::string frame_str;
+    for (int r = 0; r < height; r++) {
+      const std::string line = reader.next();
+      if (line.size() != expected) {
+        log.writeLog(ERROR, "Line %lld: Line width %zu, expected %d.", reader.lineNumber(),
+                     line.size(), width);
+        logNotLoaded(line, label);
+        return nullptr;
+      }
+      frame_str += line;
+    }
+    p_sprite->addFrame(Frame(width, height, frame_str));
+  }
+  return p_sprite;
+}
+
+// The three tables (sprites, sounds, music) work alike: each is a packed
+// prefix entries[0 .. count - 1] of owned entries in load order, searched by
+// exact label, first match first. What differs is the words of their log
+// lines, how an entry is made from its file, and what unloading music does.
+struct TableTexts {
+  const char* loading;         // INFO, with the label and the file name
+  const char* full;            // WARNING
+  const char* get_missing;     // WARNING, with the label
+  const char* unload_missing;  // WARNING, with the label
+  const char* unloading;       // DEBUG, with the label
+};
+
+const TableTexts SPRITE_TEXTS = {
+    "qw::ResourceManager::loadSprite() - Loading sprite with label '%s' from file '%s'.",
+    "qw::ResourceManager::loadSprite() - Sprite array is full. Cannot load new sprite.",
+    "qw::ResourceManager::getSprite() - Could not find loaded Sprite with label '%s'.",
+    "qw::ResourceManager::unloadSprite() - Could not find loaded Sprite with label '%s'.",
+    "qw::ResourceManager::unloadSprite() - Unloading sprite with label '%s'.",
+};
+const TableTexts SOUND_TEXTS = {
+    "qw::ResourceManager::loadSound() - Loading sound with label '%s' from file '%s'.",
+    "qw::ResourceManager::loadSound() - Sound array is full. Cannot load new Sound.",
+    "qw::ResourceManager::getSound() - Could not find loaded Sound with label '%s'.",
+    "qw::ResourceManager::unloadSound() - Could not find loaded Sound with label '%s'.",
+    "qw::ResourceManager::unloadSound() - Unloading sound with label '%s'.",
+};
+const TableTexts MUSIC_TEXTS = {
+    "qw::ResourceManager::loadMusic() - Loading music with label '%s' from file '%s'.",
+    "qw::ResourceManager::loadMusic() - Music array is full. Cannot load new Music.",
+    "qw::ResourceManager::getMusic() - Could not find loaded Music with label '%s'.",
+    "qw::ResourceManager::unloadMusic() - Could not find loaded Music with label '%s'.",
+    "qw::ResourceManager::unloadMusic() - Unloading music with label '%s'.",
+};
+
+void logLabel(LogLevel level, const char* format, const std::string& label) {
+  LogManager::getInstance().writeLog(level, format, label.c_str());
+}
+
+// The place of the first of entries[0 .. count - 1] labelled `label`, or -1.
 template <typename T>
-int findLabel(T* const* table, int count, const std::string& label) {
+int findLabel(T* const* entries, int count, const std::string& label) {
   for (int i = 0; i < count; i++) {
-    if (table[i]->getLabel() == label) {
+    if (entries[i]->getLabel() == label) {
       return i;
     }
   }
   return -1;
 }
 
-// Destroys table[place] and moves every later entry down one place, so the
+// The first entry labelled `label`; null with the not-found line.
+template <typename T>
+T* getLabelled(T* const* entries, int count, const std::string& label, const TableTexts& texts) {
+  const int place = findLabel(entries, count, label);
+  if (place < 0) {
+    logLabel(WARNING, texts.get_missing, label);
+    return nullptr;
+  }
+  return entries[place];
+}
+
+// Destroys entries[place] and moves every later entry down one place, so the
 // others keep their load order.
 template <typename T>
-void removeKeepingOrder(T** table, int* p_count, int place) {
-  delete table[place];
+void removeKeepingOrder(T** entries, int* p_count, int place) {
+  delete entries[place];
   for (int i = place; i < *p_count - 1; i++) {
-    table[i] = table[i + 1];
+    entries[i] = entries[i + 1];
   }
   (*p_count)--;
-  table[*p_count] = nullptr;
+  entries[*p_count] = nullptr;
+}
+
+// Logs the loading line; when the table is full, takes the place of the
+// first entry `can_replace` accepts, else logs the full line and returns -1
+// before `make` reads any file. `make(filename)` builds the entry, logging
+// its own failures (null: -1, the table unchanged). The new entry gets the
+// label and goes last.
+template <typename T, typename Make, typename CanReplace>
+int loadInto(T** entries, int* p_count, int capacity, const TableTexts& texts,
+             const std::string& filename, const std::string& label, Make make,
+             CanReplace can_replace) {
+  LogManager::getInstance().writeLog(INFO, texts.loading, label.c_str(), filename.c_str());
+  int replaced = -1;
+  if (*p_count >= capacity) {
+    for (int i = 0; i < *p_count && replaced < 0; i++) {
+      if (can_replace(*entries[i])) {
+        replaced = i;
+      }
+    }
+    if (replaced < 0) {
+      LogManager::getInstance().writeLog(WARNING, "%s", texts.full);
+      return -1;
+    }
+  }
+  std::unique_ptr<T> p_entry = make(filename);
+  if (!p_entry) {
+    return -1;
+  }
+  if (replaced >= 0) {
+    removeKeepingOrder(entries, p_count, replaced);
+  }
+  p_entry->setLabel(label);
+  entries[*p_count] = p_entry.release();
+  (*p_count)++;
+  return 0;
+}
+
+// The place of the first entry labelled `label`, having logged the unloading
+// line; -1 with the not-found line.
+template <typename T>
+int findToUnload(T* const* entries, int count, const std::string& label, const TableTexts& texts) {
+  const int place = findLabel(entries, count, label);
+  if (place < 0) {
+    logLabel(WARNING, texts.unload_missing, label);
+    return -1;
+  }
+  logLabel(DEBUG, texts.unloading, label);
+  return place;
+}
+
+// For the sprite and sound tables, whose entries never give up their place.
+template <typename T>
+bool neverReplace(const T&) {
+  return false;
 }
 
 }  // namespace
@@ -198,231 +372,94 @@ void ResourceManager::shutDown() {
 }
 
 int ResourceManager::loadSprite(std::string filename, std::string label) {
-  LogManager& log = LogManager::getInstance();
-  log.writeLog(INFO,
-               "qw::ResourceManager::loadSprite() - Loading sprite with label '%s' from file '%s'.",
-               label.c_str(), filename.c_str());
-  if (m_sprite_count >= MAX_SPRITES) {
-    log.writeLog(
-        WARNING,
-        "qw::ResourceManager::loadSprite() - Sprite array is full. Cannot load new sprite.");
-    return -1;
-  }
-  std::ifstream file(filename, std::ios::in | std::ios::binary);
-  if (!file.is_open()) {
-    log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Could not open sprite file '%s'.",
-                 filename.c_str());
-    return -1;
-  }
-  SpriteLineReader reader(file);
-
-  // Lines 1 to 4: frame count, width, height (at least 1), slowdown (at least 0).
-  int header[4] = {};
-  for (int i = 0; i < 4; i++) {
-    const std::string line = reader.next();
-    bool overflow = false;
-    const int value = readNumber(line, &overflow);
-    const int minimum = i < 3 ? 1 : 0;
-    if (value < minimum || !isAllDigits(line) || overflow) {
-      logHeaderError(i + 1, value);
-      logNotLoaded(line, label);
-      return -1;
-    }
-    header[i] = value;
-  }
-  const int frame_count = header[0];
-  const int width = header[1];
-  const int height = header[2];
-  const int slowdown = header[3];
-
-  const std::string color_line = reader.next();
-  int color = -1;
-  for (int c = 0; c <= WHITE; c++) {
-    if (color_line == COLOR_WORDS[c]) {
-      color = c;
-      break;
-    }
-  }
-  if (color < 0) {
-    log.writeLog(ERROR, "Line 5: Invalid Sprite color.");
-    logNotLoaded(color_line, label);
-    return -1;
-  }
-
-  // The sprite's frame storage grows as frames arrive, so a huge frame count
-  // or size costs nothing before the rows that would fill it have been read.
-  std::unique_ptr<Sprite> p_sprite(new Sprite(frame_count));
-  p_sprite->setWidth(width);
-  p_sprite->setHeight(height);
-  p_sprite->setSlowdown(slowdown);
-  p_sprite->setColor(static_cast<Color>(color));
-
-  const std::string::size_type expected = static_cast<std::string::size_type>(width);
-  for (int f = 0; f < frame_count; f++) {
-    std::string frame_str;
-    for (int r = 0; r < height; r++) {
-      const std::string line = reader.next();
-      if (line.size() != expected) {
-        log.writeLog(ERROR, "Line %lld: Line width %zu, expected %d.", reader.lineNumber(),
-                     line.size(), width);
-        logNotLoaded(line, label);
-        return -1;
-      }
-      frame_str += line;
-    }
-    p_sprite->addFrame(Frame(width, height, frame_str));
-  }
-
-  p_sprite->setLabel(label);
-  m_p_sprite[m_sprite_count] = p_sprite.release();
-  m_sprite_count++;
-  return 0;
+  return loadInto(
+      m_p_sprite, &m_sprite_count, MAX_SPRITES, SPRITE_TEXTS, filename, label,
+      [&label](const std::string& file) { return readSpriteFile(file, label); },
+      neverReplace<Sprite>);
 }
 
 int ResourceManager::unloadSprite(std::string label) {
-  LogManager& log = LogManager::getInstance();
-  const int place = findLabel(m_p_sprite, m_sprite_count, label);
+  const int place = findToUnload(m_p_sprite, m_sprite_count, label, SPRITE_TEXTS);
   if (place < 0) {
-    log.writeLog(WARNING,
-                 "qw::ResourceManager::unloadSprite() - Could not find loaded Sprite with label "
-                 "'%s'.",
-                 label.c_str());
     return -1;
   }
-  log.writeLog(DEBUG, "qw::ResourceManager::unloadSprite() - Unloading sprite with label '%s'.",
-               label.c_str());
   removeKeepingOrder(m_p_sprite, &m_sprite_count, place);
   return 0;
 }
 
 Sprite* ResourceManager::getSprite(std::string label) const {
-  const int place = findLabel(m_p_sprite, m_sprite_count, label);
-  if (place >= 0) {
-    return m_p_sprite[place];
-  }
-  LogManager::getInstance().writeLog(
-      WARNING, "qw::ResourceManager::getSprite() - Could not find loaded Sprite with label '%s'.",
-      label.c_str());
-  return nullptr;
+  return getLabelled(m_p_sprite, m_sprite_count, label, SPRITE_TEXTS);
 }
 
 int ResourceManager::loadSound(std::string filename, std::string label) {
-  LogManager& log = LogManager::getInstance();
-  log.writeLog(INFO,
-               "qw::ResourceManager::loadSound() - Loading sound with label '%s' from file '%s'.",
-               label.c_str(), filename.c_str());
-  if (m_sound_count >= MAX_SOUNDS) {
-    log.writeLog(WARNING,
-                 "qw::ResourceManager::loadSound() - Sound array is full. Cannot load new Sound.");
-    return -1;
-  }
-  std::unique_ptr<Sound> p_sound(new Sound());
-  if (p_sound->loadSound(filename) != 0) {
-    log.writeLog(ERROR, "qw::ResourceManager::loadSound() - Unable to load Sound '%s' from file.",
-                 label.c_str());
-    return -1;
-  }
-  p_sound->setLabel(label);
-  m_p_sound[m_sound_count] = p_sound.release();
-  m_sound_count++;
-  return 0;
+  const auto make = [&label](const std::string& file) {
+    std::unique_ptr<Sound> p_sound(new Sound());
+    if (p_sound->loadSound(file) != 0) {
+      logLabel(ERROR, "qw::ResourceManager::loadSound() - Unable to load Sound '%s' from file.",
+               label);
+      p_sound.reset();
+    }
+    return p_sound;
+  };
+  return loadInto(m_p_sound, &m_sound_count, MAX_SOUNDS, SOUND_TEXTS, filename, label, make,
+                  neverReplace<Sound>);
 }
 
 int ResourceManager::unloadSound(std::string label) {
-  LogManager& log = LogManager::getInstance();
-  const int place = findLabel(m_p_sound, m_sound_count, label);
+  const int place = findToUnload(m_p_sound, m_sound_count, label, SOUND_TEXTS);
   if (place < 0) {
-    log.writeLog(
-        WARNING,
-        "qw::ResourceManager::unloadSound() - Could not find loaded Sound with label '%s'.",
-        label.c_str());
     return -1;
   }
-  log.writeLog(DEBUG, "qw::ResourceManager::unloadSound() - Unloading sound with label '%s'.",
-               label.c_str());
   removeKeepingOrder(m_p_sound, &m_sound_count, place);
   return 0;
 }
 
 Sound* ResourceManager::getSound(std::string label) {
-  const int place = findLabel(m_p_sound, m_sound_count, label);
-  if (place >= 0) {
-    return m_p_sound[place];
-  }
-  LogManager::getInstance().writeLog(
-      WARNING, "qw::ResourceManager::getSound() - Could not find loaded Sound with label '%s'.",
-      label.c_str());
-  return nullptr;
+  return getLabelled(m_p_sound, m_sound_count, label, SOUND_TEXTS);
 }
 
 int ResourceManager::loadMusic(std::string filename, std::string label) {
-  LogManager& log = LogManager::getInstance();
-  log.writeLog(INFO,
-               "qw::ResourceManager::loadMusic() - Loading music with label '%s' from file '%s'.",
-               label.c_str(), filename.c_str());
+  const auto make = [&label](const std::string& file) {
+    std::unique_ptr<Music> p_music(new Music());
+    if (p_music->loadMusic(file) != 0) {
+      logLabel(ERROR, "qw::ResourceManager::loadMusic() - Unable to load Music '%s' from file.",
+               label);
+      p_music.reset();
+    }
+    return p_music;
+  };
   // A full table can take the place of an unloaded (unlabelled) music that
   // has stopped; one that may still be playing is kept.
-  int reusable = -1;
-  if (m_music_count >= MAX_MUSICS) {
-    for (int i = 0; i < m_music_count && reusable < 0; i++) {
-      if (m_p_music[i]->getLabel().empty() && !m_p_music[i]->isPlaying()) {
-        reusable = i;
-      }
-    }
-    if (reusable < 0) {
-      log.writeLog(
-          WARNING,
-          "qw::ResourceManager::loadMusic() - Music array is full. Cannot load new Music.");
-      return -1;
-    }
-  }
-  std::unique_ptr<Music> p_music(new Music());
-  if (p_music->loadMusic(filename) != 0) {
-    log.writeLog(ERROR, "qw::ResourceManager::loadMusic() - Unable to load Music '%s' from file.",
-                 label.c_str());
-    return -1;
-  }
-  if (reusable >= 0) {
-    removeKeepingOrder(m_p_music, &m_music_count, reusable);
-  }
-  p_music->setLabel(label);
-  m_p_music[m_music_count] = p_music.release();
-  m_music_count++;
-  return 0;
+  const auto can_replace = [](const Music& music) {
+    return music.getLabel().empty() && !music.isPlaying();
+  };
+  return loadInto(m_p_music, &m_music_count, MAX_MUSICS, MUSIC_TEXTS, filename, label, make,
+                  can_replace);
 }
 
 int ResourceManager::unloadMusic(std::string label) {
-  LogManager& log = LogManager::getInstance();
   if (label.empty()) {
-    log.writeLog(WARNING,
-                 "qw::ResourceManager::unloadMusic() - Cannot unload Music with label \"\". "
-                 "Ignoring.");
-    return -1;
-  }
-  const int place = findLabel(m_p_music, m_music_count, label);
-  if (place < 0) {
-    log.writeLog(
+    LogManager::getInstance().writeLog(
         WARNING,
-        "qw::ResourceManager::unloadMusic() - Could not find loaded Music with label '%s'.",
-        label.c_str());
+        "qw::ResourceManager::unloadMusic() - Cannot unload Music with label \"\". Ignoring.");
     return -1;
   }
-  log.writeLog(DEBUG, "qw::ResourceManager::unloadMusic() - Unloading music with label '%s'.",
-               label.c_str());
+  const int place = findToUnload(m_p_music, m_music_count, label, MUSIC_TEXTS);
+  if (place < 0) {
+    return -1;
+  }
+  // The music may still be playing: it only becomes unreachable.
   m_p_music[place]->setLabel("");
   return 0;
 }
 
 Music* ResourceManager::getMusic(std::string label) {
   // An empty label belongs to unloaded music, which no look-up finds.
-  const int place = label.empty() ? -1 : findLabel(m_p_music, m_music_count, label);
-  if (place >= 0) {
-    return m_p_music[place];
+  if (label.empty()) {
+    logLabel(WARNING, MUSIC_TEXTS.get_missing, label);
+    return nullptr;
   }
-  LogManager::getInstance().writeLog(
-      WARNING, "qw::ResourceManager::getMusic() - Could not find loaded Music with label '%s'.",
-      label.c_str());
-  return nullptr;
+  return getLabelled(m_p_music, m_music_count, label, MUSIC_TEXTS);
 }
 
 }  // namespace qw

@@ -5,6 +5,12 @@
 #include "Color.h"
 #include "Object.h"
 
+// The colours a butterfly or quillwing is given (never yellow), in the order
+// in which the spawner and the sequence draw one:
+// INSECT_COLORS[gameRand() % INSECT_COLOR_COUNT].
+const qw::Color INSECT_COLORS[] = {qw::RED, qw::GREEN, qw::BLUE, qw::MAGENTA, qw::CYAN};
+const int INSECT_COLOR_COUNT = sizeof(INSECT_COLORS) / sizeof(INSECT_COLORS[0]);
+
 // Common base of the three insect kinds. Butterflies and quillwings have a
 // colour, can be pinned by a mouse press on them, and then broadcast "pin".
 // Made by the spawners (free, moving) and by the sequence (still, not

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The colours a required insect may have (never yellow).
-const qw::Color SEQUENCE_COLORS[] = {qw::RED, qw::GREEN, qw::BLUE, qw::MAGENTA, qw::CYAN};
-
 int randomLength() {
   return gameRand() % 6 + 1;
 }
@@ -55,7 +52,7 @@ void Sequence::generateSequence(int length) {
   m_current_index = 0;
   for (int i = 0; i < length; i++) {
     const qw::Vector position(static_cast<float>(9 + 10 * i), 4.0f);
-    const qw::Color color = SEQUENCE_COLORS[gameRand() % 5];
+    const qw::Color color = INSECT_COLORS[gameRand() % INSECT_COLOR_COUNT];
     Insect* p_insect = nullptr;
     if (gameRand() % 2 == 0) {
       p_insect = new Quillwing;

@@ -10,14 +10,12 @@
 #include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameRandom.h"
+#include "Insect.h"
 #include "LogManager.h"
 #include "PlaySound.h"
 #include "Quillwing.h"
 
 namespace {
-
-// The colours a spawned butterfly or quillwing may have (never yellow).
-const qw::Color SPAWN_COLORS[] = {qw::RED, qw::GREEN, qw::BLUE, qw::MAGENTA, qw::CYAN};
 
 // The step's random test takes a remainder of the frequency.
 const int MIN_SPAWN_FREQUENCY = 1;
@@ -60,7 +58,7 @@ void Spawner::spawnInsect() {
     y = static_cast<float>(gameRand()) / 18203.888671875f - 0.9f;
   } while (y > -0.4f && y < 0.4f);
 
-  const qw::Color color = SPAWN_COLORS[gameRand() % 5];
+  const qw::Color color = INSECT_COLORS[gameRand() % INSECT_COLOR_COUNT];
 
   playSound("BugSpawn");
 

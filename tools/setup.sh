@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libsfml-dev libmpg123-dev libopenal-dev libx11-dev
   fonts-dejavu-core
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev clang-format-14
   xvfb xauth xdotool x11-utils imagemagick
   sox python3
   "$@"

@@ -98,7 +98,7 @@ TEST_F(FrameTest, SpacesPaintTheirCells) {
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(cells[3 + i].ch, ' ');
     EXPECT_EQ(cells[3 + i].color, qw::BLUE);
-    EXPECT_EQ(cells[3 + i].position.getX(), 9.0f + i);
+    EXPECT_EQ(cells[3 + i].position.getX(), 9.0f + static_cast<float>(i));
     EXPECT_EQ(cells[3 + i].position.getY(), 5.0f);
   }
   EXPECT_EQ(display.frameAsText(9, 5, 3, 1), "   ");

@@ -334,7 +334,7 @@ TEST_F(GameManagerTest, LightStepsAreNeverNegativeAndAverage33ms) {
   }
   // Each step pays back the previous step's oversleep, so the steps add up to
   // the budget, less what was carried in, plus what is still carried out.
-  const double mean_ms = (clock.split() + carried_in - adjust) / 1000.0 / steps;
+  const double mean_ms = static_cast<double>(clock.split() + carried_in - adjust) / 1000.0 / steps;
   EXPECT_NEAR(mean_ms, 33.0, 0.25);
 }
 

@@ -276,7 +276,7 @@ TEST_F(GameOverTest, FullBoardEndsTheGameAndTheMenuStartsAFreshOne) {
   std::vector<Butterfly*> pinned;
   for (int i = 0; i < 8; i++) {
     Butterfly* p_b = new Butterfly;
-    p_b->setPosition(qw::Vector(10.0f + 5 * i, 40.0f));
+    p_b->setPosition(qw::Vector(10.0f + 5.0f * static_cast<float>(i), 40.0f));
     pinned.push_back(p_b);
   }
   static_cast<Score*>(qw::WorldManager::getInstance().getAllObjectsOfType("Score")[0])

@@ -348,7 +348,7 @@ TEST_F(InsectTest, PressOnABeeScoresEveryBeeSlowsTheRestAndRemovesTheBees) {
   Bee* p_clicked = new Bee;
   for (int i = 0; i < 2; i++) {
     Bee* p_other = new Bee;
-    p_other->setPosition(qw::Vector(10.0f + 10.0f * i, 10.0f));
+    p_other->setPosition(qw::Vector(10.0f + 10.0f * static_cast<float>(i), 10.0f));
     p_other->setVelocity(qw::Vector(0.5f, 0.0f));
   }
   Insect* p_overlapped = new Butterfly;  // under the clicked bee

@@ -91,7 +91,7 @@ TEST_F(PinBoardTest, PinnedInsectsStopAndHangInTheirSlots) {
     SCOPED_TRACE(i);
     EXPECT_EQ(list[i], pinned[i]);
     EXPECT_EQ(pinned[i]->getPosition().getX(), 116.0f);
-    EXPECT_EQ(pinned[i]->getPosition().getY(), 5.0f + 6.0f * i);
+    EXPECT_EQ(pinned[i]->getPosition().getY(), 5.0f + 6.0f * static_cast<float>(i));
     EXPECT_EQ(pinned[i]->getSpeed(), 0.0f);
     EXPECT_EQ(pinned[i]->getAltitude(), 4);
     char line[256];

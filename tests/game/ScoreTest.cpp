@@ -32,7 +32,7 @@ class ScoreTest : public gametest::GameTest {
 };
 
 // The last cell drawn at (x, y) in the frame being built, or null.
-const qw::Cell* cellAt(int x, int y) {
+const qw::Cell* cellAt(float x, float y) {
   const qw::Cell* p_found = nullptr;
   for (const qw::Cell& cell : qw::DisplayManager::getInstance().getFrameCells()) {
     if (cell.position.getX() == x && cell.position.getY() == y)
@@ -154,7 +154,7 @@ TEST_F(ScoreTest, NewScoreDrawsSpriteThenTitleAndCentredPoints) {
   EXPECT_EQ(row(11, 44, 4), " +++");
   EXPECT_EQ(row(11, 45, 4), " $0+");
   EXPECT_EQ(row(11, 46, 4), " +++");
-  for (int x : {12, 13}) {
+  for (float x : {12.0f, 13.0f}) {
     const qw::Cell* p_cell = cellAt(x, 45);
     ASSERT_NE(p_cell, nullptr);
     EXPECT_EQ(p_cell->color, qw::WHITE);

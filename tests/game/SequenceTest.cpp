@@ -32,8 +32,6 @@ namespace {
 using gametest::countOfType;
 using gametest::pin;
 
-const qw::Color COLORS[] = {qw::RED, qw::GREEN, qw::BLUE, qw::MAGENTA, qw::CYAN};
-
 struct Required {
   std::string type;
   qw::Color color;
@@ -44,7 +42,7 @@ struct Required {
 std::vector<Required> replaySequence(int length) {
   std::vector<Required> s;
   for (int i = 0; i < length; i++) {
-    const qw::Color color = COLORS[gameRand() % 5];
+    const qw::Color color = INSECT_COLORS[gameRand() % INSECT_COLOR_COUNT];
     s.push_back({gameRand() % 2 == 0 ? "Quillwing" : "Butterfly", color});
   }
   return s;
@@ -182,7 +180,7 @@ TEST_F(SequenceTest, LongSequenceStandsInARowAndARandomOneReplacesIt) {
   const qw::ObjectList old_list = p_sequence->getSequence();
   ASSERT_EQ(old_list.getCount(), 6);
   for (int i = 0; i < 6; i++) {
-    EXPECT_EQ(old_list[i]->getPosition().getX(), 9.0f + 10.0f * i);
+    EXPECT_EQ(old_list[i]->getPosition().getX(), 9.0f + 10.0f * static_cast<float>(i));
     EXPECT_EQ(old_list[i]->getPosition().getY(), 4.0f);
     EXPECT_EQ(describe(old_list[i]), six[i]) << "index " << i;
   }

@@ -29,8 +29,6 @@
 
 namespace {
 
-const qw::Color COLORS[] = {qw::RED, qw::GREEN, qw::BLUE, qw::MAGENTA, qw::CYAN};
-
 // What spawnInsect() should make, worked out from the same draws.
 struct Spawn {
   std::string type;
@@ -53,7 +51,7 @@ Spawn replaySpawn() {
     s.y = static_cast<float>(gameRand()) / 18203.888671875f - 0.9f;
     s.y_draws++;
   } while (s.y > -0.4f && s.y < 0.4f);
-  s.color = COLORS[gameRand() % 5];
+  s.color = INSECT_COLORS[gameRand() % INSECT_COLOR_COUNT];
   if (k % 17 == 0) {
     s.type = "Bee";
   } else {

@@ -1,0 +1,52 @@
+# Install rules: the engine (libqw.a and its public headers), the CMake
+# package qw (find_package(qw) gives qw::qw), qw.pc for pkg-config, and the
+# sprite tool.
+#   cmake --install build --prefix <prefix>
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(QW_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qw)
+
+install(TARGETS qw EXPORT qwTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qw)
+install(EXPORT qwTargets NAMESPACE qw:: DESTINATION ${QW_CMAKE_DIR})
+
+configure_package_config_file(cmake/qwConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/qwConfig.cmake
+  INSTALL_DESTINATION ${QW_CMAKE_DIR})
+# Before 1.0 a new minor version may change the interface.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(QW_VERSION_COMPATIBILITY SameMinorVersion)
+else()
+  set(QW_VERSION_COMPATIBILITY SameMajorVersion)
+endif()
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/qwConfigVersion.cmake
+  COMPATIBILITY ${QW_VERSION_COMPATIBILITY})
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/qwConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/qwConfigVersion.cmake
+  DESTINATION ${QW_CMAKE_DIR})
+
+# qw.pc finds the prefix from its own place, so the installed tree can move.
+# libqw.a is static: what it links privately is in Requires, so that a plain
+# `pkg-config --cflags --libs qw` links. The bounds on sfml-graphics refuse
+# the other major version of SFML, should its .pc files come first.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  message(FATAL_ERROR "qw.pc needs a CMAKE_INSTALL_LIBDIR relative to the prefix")
+endif()
+file(RELATIVE_PATH QW_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" QW_PC_TO_PREFIX "${QW_PC_TO_PREFIX}")
+if(QW_SFML_MAJOR EQUAL 3)
+  set(QW_PC_SFML "sfml-graphics >= 3.0, sfml-graphics < 4, sfml-window, sfml-system, sfml-audio")
+  set(QW_PC_PRIVATE "libmpg123, x11")
+else()
+  set(QW_PC_SFML "sfml-graphics >= 2.5, sfml-graphics < 3, sfml-window, sfml-system, sfml-audio")
+  set(QW_PC_PRIVATE "libmpg123, x11, openal")
+endif()
+configure_file(cmake/qw.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qw.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qw.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+if(TARGET qw-sprite)
+  install(TARGETS qw-sprite RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()

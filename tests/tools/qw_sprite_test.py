@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Tests of `qw-sprite check` and `qw-sprite text` (and of `show` refusing to
+start), run on sprite files written to a temporary directory.
+
+    python3 tests/tools/qw_sprite_test.py build/tools/qw-sprite/qw-sprite
+"""
+
+import os
+import pty
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = None
+
+NOT_LOADED = "ERROR: qw::ResourceManager::loadSprite() - Sprite '{0}' not loaded."
+
+# Sprite files and what `check` prints for each after the file name and ": ".
+CHECK_CASES = [
+    ("good.txt", "2\n3\n1\n4\nred\nabc\ndef\n",
+     ["OK, 2 frames of 3 x 1, slowdown 4, red"]),
+    ("crlf.txt", "1\r\n2\r\n1\r\n\r\ncyan\r\n<>\r\n",
+     ["OK, 1 frame of 2 x 1, slowdown 0, cyan"]),
+    ("zero_frames.txt", "0\n3\n1\n4\nred\nabc\n",
+     ["ERROR: Line 1: Frame count 0. Expected frame count greater than 0.",
+      "ERROR: Line is: '0'", NOT_LOADED]),
+    ("digit_and_letter.txt", "3x\n3\n1\n4\nred\nabc\n",
+     ["ERROR: Line 1: Frame count 3. Expected frame count greater than 0.",
+      "ERROR: Line is: '3x'", NOT_LOADED]),
+    ("signed_width.txt", "1\n+3\n1\n4\nred\nabc\n",
+     ["ERROR: Line 2: Sprite width 3. Expected width greater than 0.",
+      "ERROR: Line is: '+3'", NOT_LOADED]),
+    ("capital_colour.txt", "1\n3\n1\n4\nRed\nabc\n",
+     ["ERROR: Line 5: Invalid Sprite color.", "ERROR: Line is: 'Red'", NOT_LOADED]),
+    ("short_row.txt", "2\n5\n3\n1\ngreen\naaaaa\naaaaa\naaaaa\nbbbbb\nbbbb\nbbbbb\n",
+     ["ERROR: Line 10: Line width 4, expected 5.", "ERROR: Line is: 'bbbb'", NOT_LOADED]),
+]
+
+
+def run(args, cwd, env=None):
+    return subprocess.run([BINARY, *args], cwd=cwd, env=env, capture_output=True, text=True,
+                          timeout=30)
+
+
+def run_on_terminal(args, cwd, env):
+    """Runs the tool with its output on a pseudo-terminal; returns (status, output)."""
+    controller, terminal = pty.openpty()
+    process = subprocess.Popen([BINARY, *args], cwd=cwd, env=env, stdout=terminal,
+                               stderr=subprocess.DEVNULL)
+    os.close(terminal)
+    output = b""
+    while True:
+        try:
+            chunk = os.read(controller, 4096)
+        except OSError:  # the terminal closes when the tool ends
+            break
+        if not chunk:
+            break
+        output += chunk
+    os.close(controller)
+    return process.wait(timeout=30), output.decode().replace("\r\n", "\n")
+
+
+class SpriteFiles(unittest.TestCase):
+    def setUp(self):
+        self.dir_ = tempfile.TemporaryDirectory()
+        self.dir = self.dir_.name
+        for name, content, _ in CHECK_CASES:
+            with open(os.path.join(self.dir, name), "w", newline="") as f:
+                f.write(content)
+
+    def tearDown(self):
+        self.dir_.cleanup()
+
+
+class CheckTest(SpriteFiles):
+    def test_each_file_alone(self):
+        for name, _, expected in CHECK_CASES:
+            with self.subTest(name):
+                result = run(["check", name], self.dir)
+                lines = [f"{name}: {line.format(name)}" for line in expected]
+                self.assertEqual(result.stdout.splitlines(), lines)
+                self.assertEqual(result.returncode, 0 if expected[0].startswith("OK") else 1)
+
+    def test_many_files_report_in_order_and_fail_when_one_fails(self):
+        result = run(["check", "good.txt", "missing.txt", "crlf.txt"], self.dir)
+        self.assertEqual(result.stdout.splitlines(), [
+            "good.txt: OK, 2 frames of 3 x 1, slowdown 4, red",
+            "missing.txt: ERROR: qw::ResourceManager::loadSprite() - Could not open sprite file "
+            "'missing.txt'.",
+            "crlf.txt: OK, 1 frame of 2 x 1, slowdown 0, cyan",
+        ])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(run(["check", "good.txt", "crlf.txt"], self.dir).returncode, 0)
+
+    def test_more_files_than_the_sprite_table_holds(self):
+        result = run(["check"] + ["good.txt"] * 501, self.dir)
+        self.assertEqual(result.returncode, 0, result.stdout[-300:])
+        self.assertEqual(result.stdout.count(": OK,"), 501)
+
+    def test_leaves_the_log_of_the_working_directory_alone(self):
+        log = os.path.join(self.dir, "quillwing.log")
+        with open(log, "w") as f:
+            f.write("a game's log\n")
+        run(["check", "zero_frames.txt"], self.dir)
+        with open(log) as f:
+            self.assertEqual(f.read(), "a game's log\n")
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         sorted([c[0] for c in CHECK_CASES] + ["quillwing.log"]))
+
+    def test_usage_errors(self):
+        for args in (["check"], [], ["frobnicate", "good.txt"], ["text"],
+                     ["text", "good.txt", "--frame", "x"], ["show"]):
+            with self.subTest(args):
+                result = run(args, self.dir)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("usage: qw-sprite check FILE...", result.stderr)
+
+
+class TextTest(SpriteFiles):
+    GOOD = ["good.txt: 2 frames of 3 x 1, slowdown 4, red",
+            "frame 0", "+---+", "|abc|", "+---+",
+            "frame 1", "+---+", "|def|", "+---+"]
+
+    def test_plain_when_not_a_terminal(self):
+        result = run(["text", "good.txt"], self.dir)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.splitlines(), self.GOOD)
+
+    def test_one_frame(self):
+        result = run(["text", "good.txt", "--frame", "1"], self.dir)
+        self.assertEqual(result.stdout.splitlines(), self.GOOD[:1] + self.GOOD[5:])
+        result = run(["text", "--frame", "2", "good.txt"], self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(result.stderr, "qw-sprite: good.txt has no frame 2 (its frames are 0 to 1)\n")
+
+    def test_colour_on_a_terminal_unless_no_color(self):
+        env = dict(os.environ)
+        env.pop("NO_COLOR", None)
+        status, output = run_on_terminal(["text", "good.txt"], self.dir, env)
+        self.assertEqual(status, 0)
+        self.assertEqual(output.splitlines()[3], "|\x1b[31mabc\x1b[0m|")
+        self.assertEqual(output.splitlines()[7], "|\x1b[31mdef\x1b[0m|")
+        env["NO_COLOR"] = "1"
+        status, output = run_on_terminal(["text", "good.txt"], self.dir, env)
+        self.assertEqual(output.splitlines(), self.GOOD)
+
+    def test_a_broken_file_gives_the_loader_messages(self):
+        for command in ("text", "show"):
+            with self.subTest(command):
+                result = run([command, "capital_colour.txt"], self.dir)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr.splitlines(), [
+                    "capital_colour.txt: ERROR: Line 5: Invalid Sprite color.",
+                    "capital_colour.txt: ERROR: Line is: 'Red'",
+                    "capital_colour.txt: " + NOT_LOADED.format("capital_colour.txt"),
+                ])
+
+
+class ShowTest(SpriteFiles):
+    def test_without_a_display_it_says_so(self):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        result = run(["show", "good.txt"], self.dir, env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("qw-sprite: the engine did not start (is there a display?)", result.stderr)
+        self.assertIn("qw-sprite: ERROR: ", result.stderr)
+
+
+if __name__ == "__main__":
+    BINARY = os.path.realpath(sys.argv.pop(1))
+    unittest.main()

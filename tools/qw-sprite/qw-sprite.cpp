@@ -1,0 +1,198 @@
+// qw-sprite: a sprite file maker's tool, built on the engine's own loader.
+//   qw-sprite check FILE...           OK, or the loader's messages, per file
+//   qw-sprite text FILE [--frame N]   the frames as (coloured) text
+//   qw-sprite show FILE               plays the sprite in the engine's window
+// Exit status: 0 when every file loads, 1 when one does not, 2 for a usage error.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EngineSession.h"
+#include "GameManager.h"
+#include "ResourceManager.h"
+#include "Sprite.h"
+#include "SpriteText.h"
+#include "SpriteViewer.h"
+#include "Version.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: qw-sprite check FILE...\n"
+    "       qw-sprite text FILE [--frame N]\n"
+    "       qw-sprite show FILE\n"
+    "       qw-sprite --version\n"
+    "\n"
+    "check  loads each sprite file with the engine's loader and prints, per file,\n"
+    "       OK or the loader's messages; exit status 1 when any file fails.\n"
+    "text   prints the frames (only frame N with --frame, counting from 0), in\n"
+    "       their colour on a terminal unless NO_COLOR is set.\n"
+    "show   plays the sprite at its slowdown in the engine's window; space pauses,\n"
+    "       left and right step through the frames, Q quits. The window's font is\n"
+    "       qw-font.ttf of the working directory, else " QW_SPRITE_FONT ".\n";
+
+int usageError(const char* p_problem) {
+  std::fprintf(stderr, "qw-sprite: %s\n%s", p_problem, USAGE);
+  return 2;
+}
+
+// Loads `filename` under its own name as label. Prints the loader's messages
+// to `p_out`, each after the file name, when it fails; null when it did.
+qw::Sprite* loadReported(EngineSession& session, const std::string& filename, std::FILE* p_out) {
+  qw::ResourceManager& resources = qw::ResourceManager::getInstance();
+  const bool loaded = resources.loadSprite(filename, filename) == 0;
+  for (const LogLine& line : session.takeLines()) {
+    std::fprintf(p_out, "%s: %s: %s\n", filename.c_str(), line.level.c_str(), line.message.c_str());
+  }
+  return loaded ? resources.getSprite(filename) : nullptr;
+}
+
+int check(const std::vector<std::string>& files) {
+  if (files.empty()) {
+    return usageError("check needs at least one file");
+  }
+  EngineSession session;
+  if (session.open() != 0) {
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& file : files) {
+    const qw::Sprite* p_sprite = loadReported(session, file, stdout);
+    if (p_sprite == nullptr) {
+      status = 1;
+      continue;
+    }
+    std::printf("%s: OK, %s\n", file.c_str(), spriteSummary(*p_sprite).c_str());
+    // Unloaded at once, so that any number of files fits the sprite table.
+    qw::ResourceManager::getInstance().unloadSprite(file);
+    session.takeLines();
+  }
+  return status;
+}
+
+// Digits only, as in sprite files; -1 for anything else.
+int parseIndex(const std::string& text) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  return std::atoi(text.c_str());
+}
+
+bool wantsColor() {
+  const char* p_no_color = std::getenv("NO_COLOR");
+  return isatty(STDOUT_FILENO) == 1 && (p_no_color == nullptr || *p_no_color == '\0');
+}
+
+int text(const std::vector<std::string>& args) {
+  std::string file;
+  int only = -1;
+  for (std::size_t i = 0; i < args.size(); i++) {
+    if (args[i] == "--frame") {
+      if (i + 1 == args.size() || (only = parseIndex(args[i + 1])) < 0) {
+        return usageError("--frame needs a frame number (0, 1, ...)");
+      }
+      i++;
+    } else if (file.empty()) {
+      file = args[i];
+    } else {
+      return usageError("text takes one file");
+    }
+  }
+  if (file.empty()) {
+    return usageError("text needs a file");
+  }
+  EngineSession session;
+  if (session.open() != 0) {
+    return 2;
+  }
+  const qw::Sprite* p_sprite = loadReported(session, file, stderr);
+  if (p_sprite == nullptr) {
+    return 1;
+  }
+  const int count = p_sprite->getFrameCount();
+  if (only >= count) {
+    std::fprintf(stderr, "qw-sprite: %s has no frame %d (its frames are 0 to %d)\n", file.c_str(),
+                 only, count - 1);
+    return 1;
+  }
+  const bool ansi = wantsColor();
+  std::printf("%s: %s\n", file.c_str(), spriteSummary(*p_sprite).c_str());
+  for (int f = 0; f < count; f++) {
+    if (only < 0 || f == only) {
+      std::printf("frame %d\n%s", f,
+                  frameAsText(p_sprite->getFrame(f), p_sprite->getColor(), ansi).c_str());
+    }
+  }
+  return 0;
+}
+
+// qw-font.ttf of the working directory when there is one, else the font the
+// tool was built with.
+std::string findFont() {
+  char path[4096];
+  if (access("qw-font.ttf", R_OK) == 0 && realpath("qw-font.ttf", path) != nullptr) {
+    return path;
+  }
+  return QW_SPRITE_FONT;
+}
+
+int show(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    return usageError("show takes one file");
+  }
+  const std::string& file = args[0];
+  EngineSession session;
+  if (session.open() != 0) {
+    return 2;
+  }
+  // Loaded before the window opens, so that a broken file opens none.
+  if (loadReported(session, file, stderr) == nullptr) {
+    return 1;
+  }
+  const std::string font = findFont();
+  if (access(font.c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "qw-sprite: no font: put qw-font.ttf in the working directory\n");
+    return 1;
+  }
+  if (session.startGame(font) != 0) {
+    std::fprintf(stderr, "qw-sprite: the engine did not start (is there a display?)\n");
+    for (const LogLine& line : session.takeLines()) {
+      std::fprintf(stderr, "qw-sprite: %s: %s\n", line.level.c_str(), line.message.c_str());
+    }
+    return 1;
+  }
+  new SpriteViewer(file, file);
+  qw::GameManager::getInstance().run();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "check") {
+    return check(args);
+  }
+  if (command == "text") {
+    return text(args);
+  }
+  if (command == "show") {
+    return show(args);
+  }
+  if (command == "--version") {
+    std::printf("qw-sprite %s\n", qw::VERSION_STRING);
+    return 0;
+  }
+  if (command == "-h" || command == "--help") {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  return usageError(command.empty() ? "no command" : ("unknown command " + command).c_str());
+}
