@@ -1,10 +1,12 @@
 # make play   - install what is missing, build, and run the game from here
 # make test   - install what is missing, build, and run every test (also
 #               under AddressSanitizer and UndefinedBehaviorSanitizer)
+# make test-sfml3 - the same on SFML 3 (built from ../shared/deps when the
+#               system has no SFML 3)
 # make bench  - build and run the benchmarks
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench build setup
+.PHONY: play test test-sfml3 bench build setup
 
 setup:
 	@tools/setup.sh
@@ -18,6 +20,9 @@ play: build
 
 test: setup
 	tools/run-tests.sh
+
+test-sfml3: setup
+	tools/run-tests.sh --sfml3
 
 bench: setup
 	tools/run-bench.sh

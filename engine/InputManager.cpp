@@ -134,17 +134,17 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
     input.kind = WindowInput::CLOSED;
   } else if (const auto* p_key = event->getIf<sf::Event::KeyPressed>()) {
     input = {WindowInput::KEY, true, p_key->code, input.button, 0, 0};
-  } else if (const auto* p_key = event->getIf<sf::Event::KeyReleased>()) {
-    input = {WindowInput::KEY, false, p_key->code, input.button, 0, 0};
+  } else if (const auto* p_release = event->getIf<sf::Event::KeyReleased>()) {
+    input = {WindowInput::KEY, false, p_release->code, input.button, 0, 0};
   } else if (const auto* p_move = event->getIf<sf::Event::MouseMoved>()) {
     input = {WindowInput::POINTER_MOVED, false, input.key, input.button, p_move->position.x,
              p_move->position.y};
   } else if (const auto* p_press = event->getIf<sf::Event::MouseButtonPressed>()) {
     input = {WindowInput::BUTTON, true, input.key, p_press->button, p_press->position.x,
              p_press->position.y};
-  } else if (const auto* p_release = event->getIf<sf::Event::MouseButtonReleased>()) {
-    input = {WindowInput::BUTTON, false, input.key, p_release->button, p_release->position.x,
-             p_release->position.y};
+  } else if (const auto* p_up = event->getIf<sf::Event::MouseButtonReleased>()) {
+    input = {WindowInput::BUTTON, false, input.key, p_up->button, p_up->position.x,
+             p_up->position.y};
   }
 #else
   sf::Event event;

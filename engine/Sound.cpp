@@ -46,7 +46,7 @@ void prepareAudio() {
   // Function-local statics are destroyed in the reverse order of their
   // construction: making the error stream now, before the resource manager,
   // keeps it alive while the manager's destructor releases the audio.
-  sf::err();
+  static_cast<void>(sf::err());
   registerMp3Reader();
 }
 

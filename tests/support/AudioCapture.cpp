@@ -57,7 +57,7 @@ std::uint16_t le16(const std::string& s, std::size_t at) {
 // Reads 16-bit PCM or 32-bit float WAV data, mixed down to one channel. A data
 // chunk whose size was never filled in (the writer did not finish) is taken
 // to run to the end of the file.
-std::string readWav(const std::string& bytes, AudioCapture& capture) {
+[[maybe_unused]] std::string readWav(const std::string& bytes, AudioCapture& capture) {
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
     return "not a RIFF WAVE file (" + std::to_string(bytes.size()) + " bytes)";
   }
