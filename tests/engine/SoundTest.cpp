@@ -244,7 +244,9 @@ TEST(SoundTest, WithoutAnAudioDeviceLoadsCheckAndPlaysAreSilent) {
   rm.getMusic("Track")->stop();
   const std::string library_output = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(library_output.find("OpenAL call failed"), std::string::npos) << library_output;
+  // The audio library reports the two bad files, but no failed device or call.
+  for (const char* failure : {"OpenAL call failed", "Failed to initialize", "audio device"})
+    EXPECT_EQ(library_output.find(failure), std::string::npos) << library_output;
   EXPECT_EQ(
       qwtest::logCount("qw::Sound - No audio device could be opened. Sounds and music are silent."),
       1);
