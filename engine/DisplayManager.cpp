@@ -71,10 +71,11 @@ class DisplayProbe {
 };
 
 // Sends what the graphics library writes to sf::err() into the log, one
-// WARNING line "SFML: ..." per line; while the log is not started, to where it went
-// before. Made once, after the stream and the log so that both outlive it;
-// at exit it gives the stream its old buffer back, for library objects that
-// still report while they are destroyed later. Audio threads write too.
+// WARNING line "SFML: ..." per line; while the log is not started, to where
+// it went before. Made once, after the stream and the log so that both
+// outlive it; at exit it gives the stream its old buffer back, for library
+// objects that still report while they are destroyed later. Locked: audio
+// threads write too.
 class LibraryMessagesToLog : public std::streambuf {
  public:
   static void install() { static LibraryMessagesToLog instance; }
