@@ -4,13 +4,20 @@
 #include <link.h>
 
 #include <SFML/Graphics.hpp>
+#include <SFML/System/Err.hpp>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <streambuf>
+#include <string>
 
 #include "LogManager.h"
+#include "utility.h"
 
 // Last: Xlib defines macros (None, Bool, Status...) that clash with C++ names.
 #include <X11/Xlib.h>
@@ -48,9 +55,116 @@ class DisplayProbe {
 
   bool isReachable() const { return m_p_display != nullptr; }
 
+  // The one line for the terminal when no X server answers.
+  static void tellUnreachable(LogManager& log) {
+    const char* p_name = XDisplayName(nullptr);
+    if (p_name == nullptr || *p_name == '\0')
+      log.writeStderr(
+          "cannot open an X display: DISPLAY is not set; is an X server running? set DISPLAY");
+    else
+      log.writeStderr("cannot open the X display '%s'; is an X server running? set DISPLAY",
+                      p_name);
+  }
+
  private:
   ::Display* m_p_display;
 };
+
+// Sends what the graphics library writes to sf::err() into the log, one
+// WARNING line "SFML: ..." per line; while the log is not started, to where
+// it went before. Made once, after the stream and the log so that both
+// outlive it; at exit it gives the stream its old buffer back, for library
+// objects that still report while they are destroyed later. Locked: audio
+// threads write too.
+class LibraryMessagesToLog : public std::streambuf {
+ public:
+  static void install() { static LibraryMessagesToLog instance; }
+
+ private:
+  LibraryMessagesToLog() : m_log(LogManager::getInstance()), m_p_previous(sf::err().rdbuf()) {
+    sf::err().rdbuf(this);
+  }
+  ~LibraryMessagesToLog() override {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_line.empty())
+      writeLine();
+    sf::err().rdbuf(m_p_previous);
+  }
+
+  int overflow(int ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof()))
+      return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    xsputn(&c, 1);
+    return ch;
+  }
+  std::streamsize xsputn(const char* p_s, std::streamsize n) override {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (std::streamsize i = 0; i < n; i++) {
+      if (p_s[i] == '\n')
+        writeLine();
+      else
+        m_line.push_back(p_s[i]);
+    }
+    return n;
+  }
+
+  void writeLine() {
+    if (m_log.isStarted()) {
+      m_log.writeLog(WARNING, "SFML: %s", m_line.c_str());
+    } else if (m_p_previous != nullptr) {
+      m_line.push_back('\n');
+      m_p_previous->sputn(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+      m_p_previous->pubsync();
+    }
+    m_line.clear();
+  }
+
+  LogManager& m_log;
+  std::streambuf* m_p_previous;
+  std::mutex m_mutex;
+  std::string m_line;
+};
+
+// Why the font file cannot serve, for the person running the program: the
+// system's reason when it cannot be read, else what its table directory
+// shows to be wrong.
+std::string describeFontProblem(const std::string& filename) {
+  const std::string replace = "; put a TrueType font there";
+  std::FILE* p_file = std::fopen(filename.c_str(), "rb");
+  if (p_file == nullptr)
+    return std::string(std::strerror(errno)) + "; start the program in the folder that holds " +
+           filename;
+  std::string data;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, p_file)) > 0)
+    data.append(buffer, got);
+  const int read_error = std::ferror(p_file) ? errno : 0;
+  std::fclose(p_file);
+  if (read_error != 0)
+    return std::string(std::strerror(read_error)) + replace;
+  if (data.empty())
+    return "the file is empty" + replace;
+  const auto number = [&data](std::size_t at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; i++)
+      v = v << 8 | static_cast<unsigned char>(data[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  const std::string tag = data.substr(0, 4);
+  if (data.size() < 12 || (tag != std::string("\0\1\0\0", 4) && tag != "true" && tag != "OTTO"))
+    return "the file is not a TrueType font" + replace;
+  // The directory: 12 bytes, then 16 per table (tag, checksum, offset, length).
+  const std::uint64_t tables = number(4, 2);
+  std::uint64_t needed = 12 + 16 * tables;
+  for (std::uint64_t t = 0; t < tables && 12 + 16 * (t + 1) <= data.size(); t++)
+    needed = std::max(needed, number(12 + 16 * t + 8, 4) + number(12 + 16 * t + 12, 4));
+  if (needed > data.size())
+    return "the file is cut short (" + std::to_string(data.size()) + " bytes, its tables need " +
+           std::to_string(needed) + ")" + replace;
+  return "the font data is damaged" + replace;
+}
 
 // The window's OpenGL driver (a "*_dri.so" module) is loaded with the window
 // and unloaded when the last X connection closes, at exit. The tables it
@@ -503,10 +617,12 @@ int DisplayManager::startUp() {
   if (impl.p_window != nullptr)
     return 0;
 
+  LibraryMessagesToLog::install();
   {
     const DisplayProbe probe;
     if (!probe.isReachable()) {
       log.writeLog(ERROR, "Unable to allocate game window.");
+      DisplayProbe::tellUnreachable(log);
       return -1;
     }
     const unsigned int width = static_cast<unsigned int>(m_window_horizontal_pixels);
@@ -525,6 +641,8 @@ int DisplayManager::startUp() {
     delete impl.p_window;
     impl.p_window = nullptr;
     log.writeLog(ERROR, "Unable to allocate game window.");
+    log.writeStderr("cannot open a window on the X display '%s'; %s has the details",
+                    XDisplayName(nullptr), LOGFILE_NAME.c_str());
     return -1;
   }
   // Centred on the screen: some window systems leave placing it to the
@@ -549,6 +667,8 @@ int DisplayManager::startUp() {
 #endif
   if (!font_loaded) {
     log.writeLog(ERROR, "Unable to load font file '%s'.", FONT_FILE_DEFAULT.c_str());
+    log.writeStderr("cannot load the font file '%s': %s", absolutePath(FONT_FILE_DEFAULT).c_str(),
+                    describeFontProblem(FONT_FILE_DEFAULT).c_str());
     return -1;
   }
   // A text loads these two glyphs before its own (for its strike-through and

@@ -1,5 +1,8 @@
 #include "LogManager.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "utility.h"
 
 namespace qw {
@@ -26,8 +29,14 @@ int LogManager::startUp() {
     return 0;
   }
   m_p_file = std::fopen(LOGFILE_NAME.c_str(), "w+");
-  if (m_p_file == nullptr)
+  if (m_p_file == nullptr) {
+    const int error = errno;
+    writeStderr(
+        "cannot open the log file '%s': %s; start the program in a folder where it can "
+        "write %s",
+        absolutePath(LOGFILE_NAME).c_str(), std::strerror(error), LOGFILE_NAME.c_str());
     return -1;
+  }
   Manager::startUp();
   writeLog(INFO, "LogManager is started up.");
   return 0;
@@ -68,6 +77,16 @@ int LogManager::writeLog(const char* fmt, ...) {
   va_start(args, fmt);
   const int count = vwriteLog(ALL, fmt, args);
   va_end(args);
+  return count;
+}
+
+int LogManager::writeStderr(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const int count = std::vfprintf(stderr, fmt, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
   return count;
 }
 

@@ -32,7 +32,8 @@ class LogManager : public Manager {
   LogManager(const LogManager&) = delete;
   LogManager& operator=(const LogManager&) = delete;
 
-  // Opens (truncates) the log file; -1 without a message if it cannot.
+  // Opens (truncates) the log file. When it cannot, -1 and one line on
+  // standard error naming the file and the system's reason.
   int startUp() override;
   void shutDown() override;
 
@@ -43,6 +44,10 @@ class LogManager : public Manager {
   int writeLog(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // The levelled form with a va_list; the caller must know the log is started.
   int vwriteLog(LogLevel level, const char* fmt, va_list args);
+  // Writes the formatted message and a line feed to standard error, whether
+  // the log is started or not: for the failures the person running the
+  // program has to see. Returns the length of the message.
+  int writeStderr(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   void setLogLevel(LogLevel new_level);
   LogLevel getLogLevel() const;

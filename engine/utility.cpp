@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "Object.h"
 
@@ -45,6 +47,12 @@ bool boxesIntersect(Box a, Box b) {
 void discardCarriageReturn(std::string& line) {
   if (!line.empty() && line.back() == '\r')
     line.pop_back();
+}
+
+std::string absolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
 }
 
 Box getWorldBox(const Object* p_o) {

@@ -26,6 +26,10 @@ bool boxesIntersect(Box a, Box b);
 // Removes one trailing carriage return, if there is one.
 void discardCarriageReturn(std::string& line);
 
+// `path` as seen from the working directory, made absolute for messages that
+// name a file; `path` unchanged when the working directory cannot be read.
+std::string absolutePath(const std::string& path);
+
 // The object's box moved to world coordinates: by its position, or by `where`
 // (the box the object would have if it stood there).
 Box getWorldBox(const Object* p_o);

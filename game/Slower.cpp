@@ -23,6 +23,10 @@ int Slower::getSlowCountdown() const {
   return m_slow_countdown;
 }
 
+int Slower::draw() {
+  return 0;
+}
+
 int Slower::eventHandler(const qw::Event* p_e) {
   const std::string type = p_e->getType();
   if (type == SLOW_EVENT) {

@@ -57,27 +57,43 @@ std::string directoryOf(AssetKind kind) {
   return "";
 }
 
+// How many loads of each kind failed.
+struct LoadFailures {
+  int sprites = 0;
+  int sounds = 0;
+  int music = 0;
+
+  bool any() const { return sprites + sounds + music > 0; }
+};
+
+// "1 sound", "6 sounds".
+std::string counted(int n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 }  // namespace
 
 // Loads every asset under its label; a failed load is logged by the resource
-// manager and leaves the label undefined.
-void loadResources() {
+// manager and leaves the label undefined. The game goes on either way.
+LoadFailures loadResources() {
   qw::ResourceManager& resources = qw::ResourceManager::getInstance();
+  LoadFailures failures;
   for (const Asset& asset : ASSETS) {
     const std::string file = directoryOf(asset.kind) + asset.file;
     const std::string label = asset.label;
     switch (asset.kind) {
       case AssetKind::SPRITE:
-        resources.loadSprite(file, label);
+        failures.sprites += resources.loadSprite(file, label) != 0;
         break;
       case AssetKind::SOUND:
-        resources.loadSound(file, label);
+        failures.sounds += resources.loadSound(file, label) != 0;
         break;
       case AssetKind::MUSIC:
-        resources.loadMusic(file, label);
+        failures.music += resources.loadMusic(file, label) != 0;
         break;
     }
   }
+  return failures;
 }
 
 // The objects of the first frame; the world owns them.
@@ -88,17 +104,24 @@ void populateGame() {
 
 int main(int /*argc*/, char** /*argv*/) {
   qw::GameManager& game = qw::GameManager::getInstance();
+  qw::LogManager& log = qw::LogManager::getInstance();
   if (game.startUp() != 0) {
-    qw::LogManager::getInstance().writeLog("Error starting GameManager!");
+    // At ERROR, so that it passes the start-up level and reaches the file.
+    log.writeLog(qw::ERROR, "Error starting GameManager!");
+    log.writeStderr("Error starting GameManager!");
     game.shutDown();
     return 1;
   }
   srand(static_cast<unsigned>(time(nullptr)));
-  qw::LogManager& log = qw::LogManager::getInstance();
   log.setLogLevel(qw::ALL);
   log.setFlush(true);
 
-  loadResources();
+  const LoadFailures failed = loadResources();
+  if (failed.any())
+    log.writeStderr("data files failed to load: %s, %s, %s; %s has the details",
+                    counted(failed.sprites, "sprite").c_str(),
+                    counted(failed.sounds, "sound").c_str(),
+                    counted(failed.music, "music track").c_str(), qw::LOGFILE_NAME.c_str());
   populateGame();
 
   game.run();

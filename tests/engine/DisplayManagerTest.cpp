@@ -10,7 +10,10 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -106,13 +109,25 @@ TEST(DisplayWithoutWindow, DrawingFailsAndQueuesNothing) {
 // Without a reachable X server the window library would abort the process;
 // startUp() must fail cleanly instead. Runs in a child so the test survives
 // an abort and the parent's environment stays untouched.
+// The terminal gets one line saying which display and what to do.
 TEST(DisplayStartUp, FailsWithoutDisplay) {
-  for (const char* display_value : {static_cast<const char*>(nullptr), ":4747"}) {
+  const struct {
+    const char* display_value;
+    const char* terminal;
+  } cases[] = {
+      {nullptr,
+       "cannot open an X display: DISPLAY is not set; is an X server running? set DISPLAY\n"},
+      {":4747", "cannot open the X display ':4747'; is an X server running? set DISPLAY\n"},
+  };
+  for (const auto& c : cases) {
+    const char* const display_value = c.display_value;
     SCOPED_TRACE(display_value ? display_value : "DISPLAY unset");
     qwtest::ScopedWorkDir dir;
     const pid_t pid = fork();
     ASSERT_NE(pid, -1);
     if (pid == 0) {
+      if (!std::freopen("terminal.txt", "w", stderr))
+        _exit(2);
       if (display_value == nullptr)
         unsetenv("DISPLAY");
       else
@@ -129,6 +144,8 @@ TEST(DisplayStartUp, FailsWithoutDisplay) {
     EXPECT_EQ(WEXITSTATUS(status), 42) << "startUp() did not return -1 without a window";
     EXPECT_EQ(qwtest::logCount("Unable to allocate game window."), 1);
     EXPECT_EQ(qwtest::logCount("DisplayManager is started up."), 0);
+    std::ifstream terminal("terminal.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(terminal), {}), c.terminal);
   }
 }
 
@@ -159,7 +176,12 @@ TEST(DisplayStartUp, MissingFontKeepsWindowAndStaysStopped) {
   qwtest::ScopedWorkDir dir(false);
   ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
   DisplayManager& dm = DisplayManager::getInstance();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(dm.startUp(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot load the font file '" + dir.path() +
+                "/qw-font.ttf': No such file or directory; start the program in the folder that "
+                "holds qw-font.ttf\n");
   sf::RenderWindow* p_window = dm.getWindow();
   ASSERT_NE(p_window, nullptr);
   EXPECT_TRUE(p_window->isOpen());
@@ -174,6 +196,89 @@ TEST(DisplayStartUp, MissingFontKeepsWindowAndStaysStopped) {
                                              "Unable to load font file 'qw-font.ttf'.",
                                              "LogManager is shutting down."};
   EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+// A damaged font fails the start-up like a missing one; the terminal line
+// says what is wrong with the file, and the log has the library's reason.
+TEST(DisplayStartUp, DamagedFontIsDescribed) {
+  std::ifstream font_in(qwtest::fontPath(), std::ios::binary);
+  const std::string font(std::istreambuf_iterator<char>(font_in), {});
+  ASSERT_GT(font.size(), 1000u);
+  std::string garbage(5000, '\0');
+  std::mt19937 random(7);
+  for (char& ch : garbage)
+    ch = static_cast<char>(random());
+  const std::string half = std::to_string(font.size() / 2);
+  const struct {
+    const char* name;
+    std::string contents;
+    std::string reason;
+  } cases[] = {
+      {"empty", "", "the file is empty"},
+      {"garbage", garbage, "the file is not a TrueType font"},
+      {"cut in half", font.substr(0, font.size() / 2),
+       "the file is cut short (" + half + " bytes, its tables need "},
+      {"signature only", font.substr(0, 12), "the file is cut short (12 bytes, its tables need "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();  // a failed font leaves the window: one child each
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      int code = 42;
+      {
+        qwtest::ScopedWorkDir dir(false);
+        dir.writeFile("qw-font.ttf", c.contents);
+        qw::LogManager::getInstance().startUp();
+        testing::internal::CaptureStderr();
+        const int result = DisplayManager::getInstance().startUp();
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        qw::LogManager::getInstance().shutDown();
+        const std::string start = "cannot load the font file '" + dir.path() + "/qw-font.ttf': ";
+        const std::string end = "; put a TrueType font there\n";
+        const bool said =
+            terminal.compare(0, start.size() + c.reason.size(), start + c.reason) == 0 &&
+            terminal.size() > end.size() &&
+            terminal.compare(terminal.size() - end.size(), end.size(), end) == 0 &&
+            std::count(terminal.begin(), terminal.end(), '\n') == 1;
+        const bool logged =
+            qwtest::logHas("Unable to load font file 'qw-font.ttf'.") &&
+            qwtest::readLogFile().find("WARNING: SFML: Failed to load font") != std::string::npos;
+        if (!said)
+          std::printf("terminal: %s", terminal.c_str());
+        code = result != -1 ? 1 : !said ? 2 : !logged ? 3 : 42;
+      }
+      std::fflush(stdout);
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 42)
+        << "1: started anyway, 2: wrong terminal line, 3: log lines missing";
+  }
+}
+
+// What the graphics library writes goes into the log, a WARNING line per
+// line, however it was written in pieces; once the log is closed, to the
+// terminal as before.
+TEST_F(DisplayTest, LibraryMessagesGoIntoTheLog) {
+  testing::internal::CaptureStderr();
+  sf::err() << "Failed to do " << 42 << " things" << std::endl;
+  sf::err() << "two\nlines\n";
+  sf::err().flush();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string log = qwtest::readLogFile();
+  for (const char* message : {"Failed to do 42 things", "two", "lines"}) {
+    SCOPED_TRACE(message);
+    EXPECT_NE(log.find(std::string("WARNING: SFML: ") + message + "\n"), std::string::npos);
+  }
+
+  qw::LogManager::getInstance().shutDown();
+  testing::internal::CaptureStderr();
+  sf::err() << "late" << std::endl;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "late\n");
+  EXPECT_EQ(qwtest::readLogFile().find("late"), std::string::npos);
 }
 
 TEST_F(DisplayTest, DrawStringJustification) {

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -245,16 +246,57 @@ TEST_F(LogManagerTest, StartUpTruncatesTheFile) {
   EXPECT_EQ(qwtest::logMessages(), expected);
 }
 
+// Each way the file cannot be opened, root or not: one line on standard error
+// naming the file and the system's reason, then the not-started form.
 TEST_F(LogManagerTest, FailsToStartWhenTheFileCannotBeOpened) {
-  std::filesystem::create_directory(qw::LOGFILE_NAME);  // a directory cannot be opened "w+"
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(log.startUp(), -1);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "");  // no message
-  EXPECT_FALSE(log.isStarted());
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(log.writeLog(qw::INFO, "GameManager is started up."), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrNotice("GameManager is started up."));
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    void (*make)();
+    const char* reason;
+  } cases[] = {
+      {"a directory", [] { fs::create_directory(qw::LOGFILE_NAME); }, "Is a directory"},
+      {"a link into a missing folder",
+       [] { fs::create_symlink("gone/quillwing.log", qw::LOGFILE_NAME); },
+       "No such file or directory"},
+      {"a link through a file",
+       [] {
+         std::ofstream("plain");
+         fs::create_symlink("plain/quillwing.log", qw::LOGFILE_NAME);
+       },
+       "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir here;
+    c.make();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(log.startUp(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot open the log file '" + here.path() + "/quillwing.log': " + c.reason +
+                  "; start the program in a folder where it can write quillwing.log\n");
+    EXPECT_FALSE(log.isStarted());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(log.writeLog(qw::INFO, "GameManager is started up."), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrNotice("GameManager is started up."));
+  }
+}
+
+// The terminal line is written the same whether the log is started or not,
+// and never into the file.
+TEST_F(LogManagerTest, WriteStderrWritesOneLineStartedOrNot) {
+  for (const bool started : {false, true}) {
+    SCOPED_TRACE(started ? "started" : "not started");
+    if (started) {
+      ASSERT_EQ(log.startUp(), 0);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(log.writeStderr("%d of %s", 3, "20"), 7);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "3 of 20\n");
+  }
+  log.shutDown();
+  EXPECT_EQ(qwtest::logMessages(), (std::vector<std::string>{"LogManager is started up.",
+                                                             "LogManager is shutting down."}));
 }
 
 TEST_F(LogManagerTest, FlushSettingDecidesWhenLinesReachTheFile) {

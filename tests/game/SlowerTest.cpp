@@ -85,11 +85,35 @@ TEST_F(SlowerTest, IsInvisibleAndIdleUntilSlowed) {
   EXPECT_EQ(p_slower->eventHandler(&unslow), 0);
   EXPECT_EQ(p_slower->eventHandler(&mouse), 0);
 
-  for (int n = 0; n < 100; n++)
+  const std::size_t lines_before = qwtest::logMessages().size();
+  for (int n = 0; n < 100; n++) {
     runStep(n);
+    // Drawn every step like any object: it shows nothing and says nothing.
+    EXPECT_EQ(p_slower->draw(), 0);
+  }
   EXPECT_EQ(p_slower->getSlowCountdown(), -1);
   EXPECT_TRUE(p_probe->unslow_steps.empty());
-  EXPECT_EQ(qwtest::logCount(UNSLOW_LINE), 0);
+  EXPECT_EQ(qwtest::logMessages().size(), lines_before);
+}
+
+// Drawn through the world in every step of a slow period, it still counts
+// and sends exactly one "unslow", and logs only that.
+TEST_F(SlowerTest, DrawingLeavesTheCountAndTheLogAlone) {
+  world.markForDelete(p_probe);
+  world.update();
+  const std::size_t lines_before = qwtest::logMessages().size();
+  const EventSlow slow;
+  world.onEvent(&slow);
+  for (int n = 0; n < 40; n++) {
+    const qw::EventStep step(n);
+    world.onEvent(&step);
+    world.draw();
+  }
+  EXPECT_EQ(p_slower->getSlowCountdown(), -1);
+  const std::vector<std::string> lines = qwtest::logMessages();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(lines_before),
+                                     lines.end()),
+            std::vector<std::string>{UNSLOW_LINE});
 }
 
 TEST_F(SlowerTest, UnslowComesOnceInTheThirtyFourthStepAfterTheClick) {

@@ -5,13 +5,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -75,11 +80,16 @@ std::string shell(const std::string& command) {
   return out;
 }
 
+// Exit status of a program whose `in_child` step failed.
+const int NOT_PREPARED = 125;
+
 // The program, started in the current working directory with its output in
-// "output.txt"; killed if it is still running when the test ends.
+// "output.txt"; killed if it is still running when the test ends. `in_child`
+// runs in its process before the start (environment, privileges); when it
+// returns false the process ends with NOT_PREPARED.
 class Program {
  public:
-  Program() {
+  explicit Program(const std::function<bool()>& in_child = nullptr) {
     m_pid = fork();
     if (m_pid == 0) {
       const int fd = open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -87,6 +97,8 @@ class Program {
         dup2(fd, 1);
         dup2(fd, 2);
       }
+      if (in_child && !in_child())
+        _exit(NOT_PREPARED);
       execl(PROGRAM, PROGRAM, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -161,6 +173,26 @@ class Program {
   int m_status = -1;
 };
 
+// What the program wrote to the terminal, line by line.
+std::vector<std::string> terminalLines() {
+  std::vector<std::string> lines;
+  std::ifstream in("output.txt");
+  std::string line;
+  while (std::getline(in, line))
+    lines.push_back(line);
+  return lines;
+}
+
+// In the program's process: root gives up reading and writing past file
+// permissions, so that a folder's permissions stop it as they stop others
+// (the bounding set limits what the program gets when it starts).
+bool obeyFilePermissions() {
+  if (geteuid() != 0)
+    return true;
+  return prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+}
+
 // The end of the program's log and output, for failure messages.
 std::string tails() {
   std::string text = "--- log:\n" + shell("tail -n 15 quillwing.log") + "--- output:\n" +
@@ -217,6 +249,9 @@ TEST(TarrowenTest, WithEveryAssetMissingShowsAnEmptyMenuAndQuitsOnQ) {
   ASSERT_FALSE(window.empty()) << "no window";
   ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
   EXPECT_EQ(program.status(), 0);
+  EXPECT_EQ(terminalLines(),
+            std::vector<std::string>{"data files failed to load: 13 sprites, 6 sounds, 1 music "
+                                     "track; quillwing.log has the details"});
 
   const std::vector<LogLine> lines = logLines();
   EXPECT_GE(find(lines, "DisplayManager is started up."), 0);
@@ -254,24 +289,188 @@ TEST(TarrowenTest, WithEveryAssetMissingShowsAnEmptyMenuAndQuitsOnQ) {
   EXPECT_EQ(lines.back().message, "LogManager is shutting down.");
 }
 
-TEST(TarrowenTest, WithoutTheFontStartUpFailsWithStatusOne) {
-  qwtest::ScopedWorkDir dir(false);
-  qwtest::useSilentAudio();
-  Program program;
+// Checks a failed start whose log could be written: status 1, the terminal
+// holds exactly the reason and "Error starting GameManager!", and the log has
+// the failure, the report and the shut-down, and loaded nothing.
+void expectFailedStart(Program& program, const std::string& reason, const std::string& failure) {
   ASSERT_TRUE(program.waitForExit(20)) << "still running\n" << tails();
-  EXPECT_EQ(program.status(), 1);
+  EXPECT_EQ(program.status(), 1) << tails();
+  EXPECT_EQ(terminalLines(), (std::vector<std::string>{reason, "Error starting GameManager!"}));
 
   const std::vector<LogLine> lines = logLines();
-  const int i = find(lines, "Unable to load font file 'qw-font.ttf'.");
-  ASSERT_GE(i, 0);
+  const int i = find(lines, failure);
+  ASSERT_GE(i, 0) << failure << "\n" << tails();
   EXPECT_EQ(lines[i].level, "ERROR");
-  // Nothing is loaded or made; the level-less report is below the initial
-  // DEBUG level, so it stays out of the file.
+  const int report = find(lines, "Error starting GameManager!");
+  ASSERT_GT(report, i);
+  EXPECT_EQ(lines[report].level, "ERROR");
+  EXPECT_GT(find(lines, "GameManager is shutting down."), report);
   EXPECT_EQ(countStartingWith(lines, "qw::ResourceManager::load"), 0);
-  EXPECT_EQ(find(lines, "Error starting GameManager!"), -1);
-  EXPECT_GE(find(lines, "GameManager is shutting down."), 0);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().message, "LogManager is shutting down.");
+}
+
+// Some data files missing, or the folder unreadable: the game runs, and the
+// terminal gets one line counting what failed.
+TEST(TarrowenTest, FailedLoadsAreCountedOnTheTerminal) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::vector<std::string> missing;  // under tarrowen/; empty: the folder is unreadable
+    const char* counts;
+  } cases[] = {
+      {"three files missing",
+       {"sprites/bee.txt", "sprites/border.txt", "sounds/click_pin.wav"},
+       "2 sprites, 1 sound, 0 music tracks"},
+      {"the music missing", {"musics/DivaviRizovo.mp3"}, "0 sprites, 0 sounds, 1 music track"},
+      {"an unreadable folder", {}, "13 sprites, 6 sounds, 1 music track"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir dir;
+    qwtest::useSilentAudio();
+    fs::copy(qwtest::dataPath(), "tarrowen", fs::copy_options::recursive);
+    for (const std::string& file : c.missing)
+      ASSERT_TRUE(fs::remove("tarrowen/" + file)) << file;
+    if (c.missing.empty())
+      fs::permissions("tarrowen", fs::perms::none);
+    Program program(obeyFilePermissions);
+    const std::string window = program.windowId(20);
+    if (window.empty() && program.waitForExit(1)) {
+      ASSERT_NE(program.status(), NOT_PREPARED) << "root could not give up its file permissions";
+    }
+    ASSERT_FALSE(window.empty()) << "no window\n" << tails();
+    ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
+    fs::permissions("tarrowen", fs::perms::owner_all);
+    EXPECT_EQ(program.status(), 0);
+    EXPECT_EQ(terminalLines(),
+              std::vector<std::string>{std::string("data files failed to load: ") + c.counts +
+                                       "; quillwing.log has the details"});
+    const std::vector<LogLine> lines = logLines();
+    const size_t expected_failures = c.missing.empty() ? 20 : c.missing.size();
+    EXPECT_EQ(static_cast<size_t>(
+                  countStartingWith(lines, "qw::ResourceManager::loadSprite() - Could not open") +
+                  countStartingWith(lines, "qw::ResourceManager::loadSound() - Unable to load") +
+                  countStartingWith(lines, "qw::ResourceManager::loadMusic() - Unable to load")),
+              expected_failures);
+  }
+}
+
+TEST(TarrowenTest, WithoutAnXDisplayStartUpSaysWhich) {
+  const struct {
+    const char* display;  // null: unset
+    const char* reason;
+  } cases[] = {
+      {nullptr,
+       "cannot open an X display: DISPLAY is not set; is an X server running? set DISPLAY"},
+      {":4747", "cannot open the X display ':4747'; is an X server running? set DISPLAY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "unset");
+    qwtest::ScopedWorkDir dir;
+    qwtest::useSilentAudio();
+    Program program([&c] {
+      return c.display != nullptr ? setenv("DISPLAY", c.display, 1) == 0 : unsetenv("DISPLAY") == 0;
+    });
+    expectFailedStart(program, c.reason, "Unable to allocate game window.");
+  }
+}
+
+TEST(TarrowenTest, WithoutAUsableFontStartUpSaysWhy) {
+  std::ifstream font_in(qwtest::fontPath(), std::ios::binary);
+  const std::string font(std::istreambuf_iterator<char>(font_in), {});
+  ASSERT_GT(font.size(), 1000u);
+  const std::string put = "; put a TrueType font there";
+  const struct {
+    const char* name;
+    bool present;
+    std::string contents;
+    std::string reason;  // how the terminal line goes on after the file name
+  } cases[] = {
+      {"missing", false, "",
+       "No such file or directory; start the program in the folder that holds qw-font.ttf"},
+      {"empty", true, "", "the file is empty" + put},
+      {"garbage", true, "<html>not found</html>\n", "the file is not a TrueType font" + put},
+      {"cut in half", true, font.substr(0, font.size() / 2),
+       "the file is cut short (" + std::to_string(font.size() / 2) + " bytes, its tables need "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir dir(false);
+    qwtest::useSilentAudio();
+    if (c.present)
+      dir.writeFile("qw-font.ttf", c.contents);
+    Program program;
+    ASSERT_TRUE(program.waitForExit(20)) << "still running\n" << tails();
+    const std::vector<std::string> terminal = terminalLines();
+    ASSERT_FALSE(terminal.empty());
+    const std::string expected =
+        "cannot load the font file '" + dir.path() + "/qw-font.ttf': " + c.reason;
+    EXPECT_EQ(terminal[0].substr(0, expected.size()), expected);
+    EXPECT_EQ(terminal[0].substr(terminal[0].size() - (c.present ? put.size() : 0)),
+              c.present ? put : "");
+    expectFailedStart(program, terminal[0], "Unable to load font file 'qw-font.ttf'.");
+    // The graphics library's own reason went into the log.
+    EXPECT_GE(countStartingWith(logLines(), "SFML: Failed to load font"), 1);
+  }
+}
+
+// No log: the terminal gets the reason first, then the not-started notices
+// of every later message, "Error starting GameManager!" among them.
+TEST(TarrowenTest, WithoutAWritableLogStartUpSaysWhy) {
+  const struct {
+    const char* name;
+    void (*make)();
+    const char* reason;
+  } cases[] = {
+      {"a folder named like it", [] { std::filesystem::create_directory("quillwing.log"); },
+       "Is a directory"},
+      {"a read-only folder",
+       [] {
+         std::ofstream("output.txt");
+         std::filesystem::permissions(".",
+                                      std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_write |
+                                          std::filesystem::perms::others_write,
+                                      std::filesystem::perm_options::remove);
+       },
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir dir;
+    qwtest::useSilentAudio();
+    c.make();
+    Program program(obeyFilePermissions);
+    ASSERT_TRUE(program.waitForExit(20)) << "still running\n" << tails();
+    std::filesystem::permissions(".", std::filesystem::perms::owner_all);
+    ASSERT_NE(program.status(), NOT_PREPARED) << "root could not give up its file permissions";
+    EXPECT_EQ(program.status(), 1);
+    EXPECT_FALSE(std::filesystem::is_regular_file("quillwing.log"));
+
+    const std::vector<std::string> terminal = terminalLines();
+    ASSERT_FALSE(terminal.empty());
+    EXPECT_EQ(terminal[0], "cannot open the log file '" + dir.path() +
+                               "/quillwing.log': " + c.reason +
+                               "; start the program in a folder where it can write quillwing.log");
+    int reports = 0, notices = 0;
+    for (size_t i = 1; i < terminal.size(); i++) {
+      const std::string& line = terminal[i];
+      if (line == "Error starting GameManager!") {
+        reports++;
+      } else if (line.rfind("The LogManager is not started but was requested", 0) == 0) {
+        notices++;
+        ASSERT_LT(i + 1, terminal.size());
+        EXPECT_EQ(terminal[i + 1].rfind("The message without arguments was \"", 0), 0u);
+        i++;
+      } else {
+        // The graphics library's own lines reach the terminal while there is no log.
+        EXPECT_EQ(line, "Setting vertical sync not supported");
+      }
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_GE(notices, 10);
+  }
 }
 
 TEST(TarrowenTest, WithTheGameDataAGameStartsOnPAndQQuits) {
@@ -284,6 +483,8 @@ TEST(TarrowenTest, WithTheGameDataAGameStartsOnPAndQQuits) {
   EXPECT_FALSE(program.typeUntilExit(window, "p", 2)) << "P ended the program\n" << tails();
   ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
   EXPECT_EQ(program.status(), 0);
+  // Nothing on the terminal: the graphics library's messages went into the log.
+  EXPECT_EQ(terminalLines(), std::vector<std::string>{});
 
   const std::vector<LogLine> lines = logLines();
   for (const Asset& sprite : SPRITES) {

@@ -4,14 +4,18 @@
 Starts the game from a copy of its data, presses P, clicks where insects leave
 the spawners until the pin board overflows, watches the game-over picture and
 the menu come back, plays a second game, quits with Q, and checks the log lines
-of each stage, the exit status, the screen and the captured sound.
+of each stage, the exit status, the screen and the captured sound. The game
+writes nothing to the terminal, and its log repeats no warning and has no
+error. With --minutes it goes on playing games for that long before Q and
+prints how fast the log grew meanwhile.
 
 Run by ctest inside a virtual X server of its own:
     tools/with-x-server.sh python3 tests/game/play_test.py \
-        build/game/tarrowen . [--screenshot docs/screenshot.png] [--audio pulse]
+        build/game/tarrowen . [--screenshot docs/screenshot.png] [--audio pulse] [--minutes 10]
 """
 
 import argparse
+import collections
 import math
 import os
 import shutil
@@ -52,7 +56,10 @@ class Game:
     def __init__(self, binary, workdir, env):
         self.workdir = workdir
         self.log_path = os.path.join(workdir, "quillwing.log")
-        self.process = subprocess.Popen([binary], cwd=workdir, env=env)
+        self.terminal_path = os.path.join(workdir, "terminal.txt")
+        with open(self.terminal_path, "wb") as terminal:
+            self.process = subprocess.Popen([binary], cwd=workdir, env=env, stdout=terminal,
+                                            stderr=subprocess.STDOUT)
         self.window = self._find_window()
 
     def _find_window(self):
@@ -71,6 +78,10 @@ class Game:
 
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def terminal(self):
+        with open(self.terminal_path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
     def count(self, text):
@@ -130,10 +141,11 @@ class Screenshot:
         return n
 
 
-def wav_rms(path):
-    """RMS of a WAV file in full scale units (16-bit PCM or 32-bit float)."""
+def wav_rms(path, limit=1 << 24):
+    """RMS of a WAV file in full scale units (16-bit PCM or 32-bit float), over
+    its first `limit` bytes at most (a long session's capture is large)."""
     with open(path, "rb") as f:
-        data = f.read()
+        data = f.read(limit)
     check(data[:4] == b"RIFF" and data[8:12] == b"WAVE", "the sound capture is not a WAV file")
     pos, fmt, samples = 12, None, b""
     while pos + 8 <= len(data):
@@ -238,6 +250,47 @@ def play_until_game_over(game, pinned_before, screenshot=None):
     return pinned
 
 
+def wait_for_menu(game, name):
+    """The game-over picture runs one pass of its animation (a few seconds),
+    then the menu returns."""
+    deadline = time.monotonic() + 15
+    while True:
+        back = game.screenshot(os.path.join(game.workdir, name))
+        if back.count(YELLOW, TITLE_REGION) > 5000:
+            return
+        check(time.monotonic() < deadline, "the menu did not come back after the game over")
+        time.sleep(0.5)
+
+
+def play_for(game, minutes):
+    """Plays whole games, one after the other, for `minutes`; returns the log's
+    growth in bytes per minute meanwhile and the number of games begun."""
+    start, size_before, games = time.monotonic(), os.path.getsize(game.log_path), 0
+    while time.monotonic() - start < minutes * 60:
+        spawned = game.count("Spawner initial insect velocity was")
+        game.key("p")
+        games += 1
+        game.wait_for("Spawner initial insect velocity was", at_least=spawned + 1, timeout=10)
+        play_until_game_over(game, game.count("was pinned. Placing it at Pin Board slot"))
+        wait_for_menu(game, "5-menu-again.png")
+    elapsed = (time.monotonic() - start) / 60
+    return (os.path.getsize(game.log_path) - size_before) / elapsed, games
+
+
+def check_log_quiet(log):
+    """No error, and no warning more than once: the only warnings of a game
+    with all its data are one-time look-ups (a coloured insect's sprite
+    before it is first loaded) and the graphics library's own."""
+    warnings = collections.Counter()
+    for line in log.splitlines():
+        level, message = line[11:19].strip(), line[21:]
+        check(level != "ERROR", f"error in the log: {message}")
+        if level == "WARNING":
+            warnings[message] += 1
+    repeated = [f"{n} x {message}" for message, n in warnings.items() if n > 1]
+    check(not repeated, "warnings repeated in the log:\n" + "\n".join(repeated))
+
+
 def run(args):
     root = os.path.abspath(args.root)
     workdir = tempfile.mkdtemp(prefix="tarrowen-play-")
@@ -280,14 +333,7 @@ def run(args):
         over = game.screenshot(os.path.join(workdir, "3-game-over.png"))
         check(over.count(RED, FIELD_REGION) > 300, "the game-over picture is not shown")
         game.wait_for("is on the Pin Board. Delaying deletion.", at_least=8, timeout=5)
-        # The picture runs one pass of its animation (a few seconds), then the menu returns.
-        deadline = time.monotonic() + 15
-        while True:
-            back = game.screenshot(os.path.join(workdir, "4-menu-again.png"))
-            if back.count(YELLOW, TITLE_REGION) > 5000:
-                break
-            check(time.monotonic() < deadline, "the menu did not come back after the game over")
-            time.sleep(0.5)
+        wait_for_menu(game, "4-menu-again.png")
 
         # Second game.
         spawned = game.count("Spawner initial insect velocity was")
@@ -296,6 +342,10 @@ def run(args):
         pins_before = game.count("was pinned. Placing it at Pin Board slot")
         game.wait_for("was pinned. Placing it at Pin Board slot", at_least=pins_before + 1,
                       timeout=60, while_doing=game.click_spawners)
+        if args.minutes:
+            play_until_game_over(game, pins_before)
+            wait_for_menu(game, "5-menu-again.png")
+            growth, games = play_for(game, args.minutes)
 
         game.key("q")
         status = game.process.wait(timeout=30)
@@ -303,6 +353,11 @@ def run(args):
         log = game.log()
         check("GameManager is shutting down." in log, "no shut-down line in the log")
         check(log.rstrip().endswith("LogManager is shutting down."), "the log does not end cleanly")
+        check_log_quiet(log)
+        check(game.terminal() == "", f"the game wrote to the terminal:\n{game.terminal()}")
+        if args.minutes:
+            print(f"play test: {games} games in {args.minutes:g} min; the log grew by "
+                  f"{growth / 1024:.1f} KiB a minute, {len(log) / 1024:.0f} KiB in all")
 
         if pulse:
             time.sleep(0.3)
@@ -335,6 +390,8 @@ def main():
     parser.add_argument("--audio", choices=["openal", "pulse"], default="openal",
                         help="how the game's sound is captured: OpenAL Soft's wave backend "
                              "(SFML 2) or a private PulseAudio server (SFML 3)")
+    parser.add_argument("--minutes", type=float, default=0,
+                        help="go on playing games for this long and print the log's growth")
     args = parser.parse_args()
     try:
         run(args)

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -51,7 +53,9 @@ std::vector<std::string> logMessages() {
   std::string line;
   const std::string::size_type prefix = std::string("[00:00:00] ").size() + 10;
   while (std::getline(in, line)) {
-    messages.push_back(line.size() >= prefix && line[0] == '[' ? line.substr(prefix) : line);
+    std::string message = line.size() >= prefix && line[0] == '[' ? line.substr(prefix) : line;
+    if (message.compare(0, std::strlen(LIBRARY_LINE_START), LIBRARY_LINE_START) != 0)
+      messages.push_back(std::move(message));
   }
   return messages;
 }

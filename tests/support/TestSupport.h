@@ -28,9 +28,12 @@ class ScopedWorkDir {
 };
 
 // The whole log file of the working directory, and its lines without the
-// "[HH:MM:SS] %8s: " prefix (the prefix is checked by the log tests).
+// "[HH:MM:SS] %8s: " prefix (the prefix is checked by the log tests). The
+// lines the graphics library writes ("SFML: ...", such as a vertical sync
+// it cannot set) depend on the machine: logMessages() leaves them out.
 std::string readLogFile();
 std::vector<std::string> logMessages();
+const char* const LIBRARY_LINE_START = "SFML: ";
 // Whether some line of the log (without prefix) equals `message`.
 bool logHas(const std::string& message);
 // How many lines of the log (without prefix) equal `message`.
