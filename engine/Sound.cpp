@@ -1,10 +1,15 @@
 #include "Sound.h"
 
+#include <dlfcn.h>
+
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Config.hpp>
 #include <SFML/System/Err.hpp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #if SFML_VERSION_MAJOR >= 3
@@ -40,6 +45,31 @@ bool loadMp3Samples(const std::string& filename, sf::SoundBuffer& buffer) {
 #endif
 }
 
+// ALSA writes its errors to the standard error stream itself (looking for a
+// sound card that is not there, say): they go into the log instead.
+void logAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                  const char* format, ...) {
+  char message[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  LogManager::getInstance().writeLog(WARNING, "ALSA: %s", message);
+}
+
+// Installs logAlsaError in the ALSA library the audio backends load, if it is
+// there; the library stays loaded, so the handler stays in place.
+void routeAlsaErrorsToLog() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* p_alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NODELETE);
+  if (p_alsa == nullptr)
+    return;
+  auto p_set_handler =
+      reinterpret_cast<int (*)(Handler)>(dlsym(p_alsa, "snd_lib_error_set_handler"));
+  if (p_set_handler != nullptr)
+    p_set_handler(logAlsaError);
+}
+
 }  // namespace
 
 void prepareAudio() {
@@ -54,9 +84,14 @@ bool isAudioAvailable() {
   // Without a device every audio call of the library fails and reports it,
   // and a music stream does so from its thread without end: probe once.
   static const bool available = [] {
+    routeAlsaErrorsToLog();
 #if SFML_VERSION_MAJOR >= 3
     return sf::PlaybackDevice::getDefaultDevice().has_value();
 #else
+    // OpenAL Soft also writes its own errors to the standard error stream
+    // unless told otherwise before its first call (a setting from outside
+    // wins).
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     ALCdevice* p_device = alcOpenDevice(nullptr);
     if (p_device == nullptr)
       return false;

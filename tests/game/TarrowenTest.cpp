@@ -510,4 +510,26 @@ TEST(TarrowenTest, WithTheGameDataAGameStartsOnPAndQQuits) {
   EXPECT_EQ(lines.back().message, "LogManager is shutting down.");
 }
 
+// A machine without a sound card: the game runs silently, and the audio
+// libraries' complaints about the missing card go into the log, not onto the
+// terminal.
+TEST(TarrowenTest, WithoutASoundCardPlaysSilentlyAndSaysSoInTheLog) {
+  qwtest::ScopedWorkDir dir;
+  std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
+  qwtest::useNoAudioDevice(dir.path());
+  Program program;
+  const std::string window = program.windowId(20);
+  ASSERT_FALSE(window.empty()) << "no window";
+  EXPECT_FALSE(program.typeUntilExit(window, "p", 2)) << "P ended the program\n" << tails();
+  ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
+  EXPECT_EQ(program.status(), 0);
+  EXPECT_EQ(terminalLines(), std::vector<std::string>{});
+  const std::vector<LogLine> lines = logLines();
+  EXPECT_EQ(countStartingWith(
+                lines, "qw::Sound - No audio device could be opened. Sounds and music are silent."),
+            1);
+  for (const LogLine& l : lines)
+    EXPECT_NE(l.level, "ERROR") << l.message;
+}
+
 }  // namespace

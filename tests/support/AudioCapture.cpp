@@ -439,13 +439,6 @@ void useSilentAudio() {
   setenv("PULSE_SERVER", g_p_silent_server->server.address().c_str(), 1);
 }
 
-void useNoAudioDevice(const std::string& dir) {
-  // No server to reach, and no ALSA device.
-  setenv("PULSE_SERVER", ("unix:" + dir + "/no-such-socket").c_str(), 1);
-  std::ofstream(dir + "/no-devices.alsa.conf") << "\n";
-  setenv("ALSA_CONFIG_PATH", (dir + "/no-devices.alsa.conf").c_str(), 1);
-  setenv("JACK_NO_START_SERVER", "1", 1);
-}
 
 #else
 
@@ -487,12 +480,19 @@ void useSilentAudio() {
   setenv("ALSOFT_DRIVERS", "null", 0);  // a setting from outside wins
 }
 
-void useNoAudioDevice(const std::string& dir) {
-  std::ofstream(dir + "/no-device.conf") << "[general]\ndrivers=no-such-driver\n";
-  setenv("ALSOFT_CONF", (dir + "/no-device.conf").c_str(), 1);
-}
 
 #endif
+
+void useNoAudioDevice(const std::string& dir) {
+  // What a machine without a sound card offers: a sound server nobody runs
+  // and an ALSA default device on a card that is not there.
+  setenv("PULSE_SERVER", ("unix:" + dir + "/no-such-server").c_str(), 1);
+  const std::string alsa = dir + "/no-card.alsa.conf";
+  std::ofstream(alsa) << "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n";
+  setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "pulse,alsa", 1);  // OpenAL: no other backend, no null device
+  unsetenv("ALSOFT_CONF");
+}
 
 void writeToneWav(const std::string& path, double seconds, unsigned int sample_rate,
                   double frequency, double amplitude) {
