@@ -143,8 +143,8 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
     input = {WindowInput::BUTTON, true, input.key, p_press->button, p_press->position.x,
              p_press->position.y};
   } else if (const auto* p_up = event->getIf<sf::Event::MouseButtonReleased>()) {
-    input = {WindowInput::BUTTON, false, input.key, p_up->button, p_up->position.x,
-             p_up->position.y};
+    input = {WindowInput::BUTTON, false,           input.key, p_up->button,
+             p_up->position.x,    p_up->position.y};
   }
 #else
   sf::Event event;
@@ -156,8 +156,12 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
       break;
     case sf::Event::KeyPressed:
     case sf::Event::KeyReleased:
-      input = {WindowInput::KEY, event.type == sf::Event::KeyPressed, event.key.code, input.button,
-               0, 0};
+      input = {WindowInput::KEY,
+               event.type == sf::Event::KeyPressed,
+               event.key.code,
+               input.button,
+               0,
+               0};
       break;
     case sf::Event::MouseMoved:
       input = {WindowInput::POINTER_MOVED, false, input.key, input.button, event.mouseMove.x,
@@ -165,8 +169,9 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
       break;
     case sf::Event::MouseButtonPressed:
     case sf::Event::MouseButtonReleased:
-      input = {WindowInput::BUTTON, event.type == sf::Event::MouseButtonPressed, input.key,
-               event.mouseButton.button, event.mouseButton.x, event.mouseButton.y};
+      input = {WindowInput::BUTTON, event.type == sf::Event::MouseButtonPressed,
+               input.key,           event.mouseButton.button,
+               event.mouseButton.x, event.mouseButton.y};
       break;
     default:
       break;

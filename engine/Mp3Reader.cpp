@@ -99,13 +99,19 @@ class Mp3Reader : public sf::SoundFileReader {
                                                           sf::SoundChannel::FrontRight};
     return info;
   }
-  void seek(std::uint64_t sample_offset) override { seekSample(sample_offset); }
+  void seek(std::uint64_t sample_offset) override {
+    seekSample(sample_offset);
+  }
   std::uint64_t read(std::int16_t* p_samples, std::uint64_t max_count) override {
     return readSamples(p_samples, max_count);
   }
 #else
-  bool open(sf::InputStream& stream, Info& info) override { return openStream(stream, info); }
-  void seek(sf::Uint64 sample_offset) override { seekSample(sample_offset); }
+  bool open(sf::InputStream& stream, Info& info) override {
+    return openStream(stream, info);
+  }
+  void seek(sf::Uint64 sample_offset) override {
+    seekSample(sample_offset);
+  }
   sf::Uint64 read(sf::Int16* p_samples, sf::Uint64 max_count) override {
     return readSamples(p_samples, max_count);
   }
@@ -236,8 +242,8 @@ std::uint64_t Mp3Reader::readSamples(std::int16_t* p_samples, std::uint64_t max_
 }
 
 mpg123_ssize_t Mp3Reader::readCallback(void* p_io, void* p_buffer, size_t bytes) {
-  const std::int64_t got = streamRead(*static_cast<sf::InputStream*>(p_io), p_buffer,
-                                      static_cast<std::int64_t>(bytes));
+  const std::int64_t got =
+      streamRead(*static_cast<sf::InputStream*>(p_io), p_buffer, static_cast<std::int64_t>(bytes));
   return got < 0 ? -1 : static_cast<mpg123_ssize_t>(got);
 }
 
@@ -290,7 +296,8 @@ bool decodeMp3File(const std::string& filename, Mp3Samples& out) {
   out.channel_count = info.channelCount;
   out.sample_rate = info.sampleRate;
   out.samples.resize(static_cast<std::size_t>(info.sampleCount));
-  out.samples.resize(static_cast<std::size_t>(reader.readSamples(out.samples.data(), info.sampleCount)));
+  out.samples.resize(
+      static_cast<std::size_t>(reader.readSamples(out.samples.data(), info.sampleCount)));
   return !out.samples.empty();
 }
 

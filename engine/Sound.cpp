@@ -34,9 +34,9 @@ bool loadMp3Samples(const std::string& filename, sf::SoundBuffer& buffer) {
     return false;
 #if SFML_VERSION_MAJOR >= 3
   const std::vector<sf::SoundChannel> channels =
-      mp3.channel_count == 1
-          ? std::vector<sf::SoundChannel>{sf::SoundChannel::Mono}
-          : std::vector<sf::SoundChannel>{sf::SoundChannel::FrontLeft, sf::SoundChannel::FrontRight};
+      mp3.channel_count == 1 ? std::vector<sf::SoundChannel>{sf::SoundChannel::Mono}
+                             : std::vector<sf::SoundChannel>{sf::SoundChannel::FrontLeft,
+                                                             sf::SoundChannel::FrontRight};
   return buffer.loadFromSamples(mp3.samples.data(), mp3.samples.size(), mp3.channel_count,
                                 mp3.sample_rate, channels);
 #else

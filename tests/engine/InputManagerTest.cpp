@@ -127,12 +127,10 @@ TEST(InputButtonTable, Buttons) {
     sf::Mouse::Button sfml;
     int engine;
   };
-  const Case cases[] = {{sf::Mouse::Button::Left, 0},
-                        {sf::Mouse::Button::Right, 1},
-                        {sf::Mouse::Button::Middle, 2},
-                        {qwtest::BUTTON_EXTRA1, -1},
-                        {qwtest::BUTTON_EXTRA2, -1},
-                        {sf::Mouse::Button(qwtest::BUTTON_COUNT), -1}};
+  const Case cases[] = {
+      {sf::Mouse::Button::Left, 0},   {sf::Mouse::Button::Right, 1},
+      {sf::Mouse::Button::Middle, 2}, {qwtest::BUTTON_EXTRA1, -1},
+      {qwtest::BUTTON_EXTRA2, -1},    {sf::Mouse::Button(qwtest::BUTTON_COUNT), -1}};
   const InputManager& im = InputManager::getInstance();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.sfml));

@@ -17,8 +17,8 @@
 #include "LogManager.h"
 #include "Music.h"
 #include "ResourceManager.h"
-#include "Sound.h"
 #include "SfmlTestSupport.h"
+#include "Sound.h"
 #include "TestSupport.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #if SFML_VERSION_MAJOR >= 3
@@ -196,7 +196,6 @@ fs::path makeTempDir(const char* prefix) {
 const char* const CAPTURE_SINK = "qw_capture";
 const pa_sample_spec CAPTURE_SPEC = {PA_SAMPLE_S16LE, 44100, 2};
 
-
 // In a process of its own (libpulse refuses to work in a child forked after
 // it was used): reads the monitor of the capture sink into `out_fd`, writes
 // one byte to `ready_fd` once the first samples came (a new server takes a
@@ -214,18 +213,16 @@ const pa_sample_spec CAPTURE_SPEC = {PA_SAMPLE_S16LE, 44100, 2};
       static_cast<std::uint32_t>(-1);
   record_attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &CAPTURE_SPEC));
   const std::string monitor = std::string(CAPTURE_SINK) + ".monitor";
-  pa_simple* p_record = pa_simple_new(server.c_str(), "qw-test", PA_STREAM_RECORD,
-                                      monitor.c_str(), "capture", &CAPTURE_SPEC, nullptr,
-                                      &record_attr, &error);
+  pa_simple* p_record = pa_simple_new(server.c_str(), "qw-test", PA_STREAM_RECORD, monitor.c_str(),
+                                      "capture", &CAPTURE_SPEC, nullptr, &record_attr, &error);
   // A short playback buffer makes the sink render in short blocks (by
   // default it renders two seconds at a time).
   pa_buffer_attr play_attr;
   play_attr.maxlength = play_attr.prebuf = play_attr.minreq = play_attr.fragsize =
       static_cast<std::uint32_t>(-1);
   play_attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &CAPTURE_SPEC));
-  pa_simple* p_silence = pa_simple_new(server.c_str(), "qw-test", PA_STREAM_PLAYBACK,
-                                       CAPTURE_SINK, "silence", &CAPTURE_SPEC, nullptr,
-                                       &play_attr, &error);
+  pa_simple* p_silence = pa_simple_new(server.c_str(), "qw-test", PA_STREAM_PLAYBACK, CAPTURE_SINK,
+                                       "silence", &CAPTURE_SPEC, nullptr, &play_attr, &error);
   if (p_record == nullptr || p_silence == nullptr)
     _exit(3);
 
@@ -337,8 +334,8 @@ PulseServer::PulseServer() : m_dir(makeTempDir("qwpulse").string()) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-    const bool up = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
-                                       sizeof address) == 0;
+    const bool up =
+        fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     if (fd >= 0)
       ::close(fd);
     if (up)
@@ -439,7 +436,6 @@ void useSilentAudio() {
   setenv("PULSE_SERVER", g_p_silent_server->server.address().c_str(), 1);
 }
 
-
 #else
 
 AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
@@ -479,7 +475,6 @@ AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
 void useSilentAudio() {
   setenv("ALSOFT_DRIVERS", "null", 0);  // a setting from outside wins
 }
-
 
 #endif
 
