@@ -473,18 +473,24 @@ TEST(TarrowenTest, WithoutAWritableLogStartUpSaysWhy) {
   }
 }
 
-TEST(TarrowenTest, WithTheGameDataAGameStartsOnPAndQQuits) {
-  qwtest::ScopedWorkDir dir;
-  std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
-  qwtest::useSilentAudio();
+// Starts the game in the working directory (holding the font and the game
+// data), starts a game with P and quits with Q: status 0 and nothing on the
+// terminal (the graphics library's messages go into the log).
+void playAGameAndQuit() {
   Program program;
   const std::string window = program.windowId(20);
   ASSERT_FALSE(window.empty()) << "no window";
   EXPECT_FALSE(program.typeUntilExit(window, "p", 2)) << "P ended the program\n" << tails();
   ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
   EXPECT_EQ(program.status(), 0);
-  // Nothing on the terminal: the graphics library's messages went into the log.
   EXPECT_EQ(terminalLines(), std::vector<std::string>{});
+}
+
+TEST(TarrowenTest, WithTheGameDataAGameStartsOnPAndQQuits) {
+  qwtest::ScopedWorkDir dir;
+  std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
+  qwtest::useSilentAudio();
+  ASSERT_NO_FATAL_FAILURE(playAGameAndQuit());
 
   const std::vector<LogLine> lines = logLines();
   for (const Asset& sprite : SPRITES) {
@@ -517,13 +523,7 @@ TEST(TarrowenTest, WithoutASoundCardPlaysSilentlyAndSaysSoInTheLog) {
   qwtest::ScopedWorkDir dir;
   std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
   qwtest::useNoAudioDevice(dir.path());
-  Program program;
-  const std::string window = program.windowId(20);
-  ASSERT_FALSE(window.empty()) << "no window";
-  EXPECT_FALSE(program.typeUntilExit(window, "p", 2)) << "P ended the program\n" << tails();
-  ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
-  EXPECT_EQ(program.status(), 0);
-  EXPECT_EQ(terminalLines(), std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(playAGameAndQuit());
   const std::vector<LogLine> lines = logLines();
   EXPECT_EQ(countStartingWith(
                 lines, "qw::Sound - No audio device could be opened. Sounds and music are silent."),
