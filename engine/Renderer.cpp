@@ -113,6 +113,11 @@ unsigned int glyphCharacterSize() {
 const int TILE_COLORS = 8;
 const int TILE_COUNT = 256 * TILE_COLORS * TILE_COLORS;
 const int TILES_PER_ROW = 128;
+// Each tile sits in a slot of twice the cell's size, TILE_MARGIN cells in from
+// the slot's corner, so that a glyph reaching out of its cell when the tile is
+// drawn paints only its own slot.
+const float TILE_MARGIN_X = 0.5f;
+const float TILE_MARGIN_Y = 0.5f;
 
 int tileIndex(const Cell& cell) {
   return static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
@@ -137,6 +142,8 @@ uniform vec2 grid_size;
 uniform vec2 cell_size;
 uniform vec2 rect_origin;
 uniform vec2 atlas_size;
+uniform vec2 slot_size;
+uniform vec2 tile_offset;
 void main() {
   vec2 inside = floor(gl_TexCoord[0].xy) - rect_origin;
   vec2 cell = floor(inside / cell_size);
@@ -146,8 +153,9 @@ void main() {
   if (slot.a < 0.5)
     discard;
   float tile = floor(slot.r * 255.0 + 0.5) * 64.0 + floor(slot.g * 255.0 + 0.5);
-  float per_row = atlas_size.x / cell_size.x;
-  vec2 texel = vec2(mod(tile, per_row), floor(tile / per_row)) * cell_size + inside - cell * cell_size;
+  float per_row = atlas_size.x / slot_size.x;
+  vec2 texel = vec2(mod(tile, per_row), floor(tile / per_row)) * slot_size + tile_offset +
+               inside - cell * cell_size;
   gl_FragColor = texture2D(atlas, vec2((texel.x + 0.5) / atlas_size.x,
                                        1.0 - (texel.y + 0.5) / atlas_size.y));
 }
@@ -375,6 +383,18 @@ struct Renderer::Impl {
     return true;
   }
 
+  // Whether the glyph, drawn in a tile's slot of the atlas, stays inside the
+  // slot.
+  bool fitsSlot(const GlyphQuad& q) const {
+    if (!q.visible)
+      return true;
+    const PixelBox cover = rectangleCover(Vector(0, 0));
+    const float left = cover.x0 - TILE_MARGIN_X * charWidth();
+    const float top = cover.y0 - TILE_MARGIN_Y * charHeight();
+    return q.left >= left && q.right <= left + 2 * charWidth() && q.top >= top &&
+           q.bottom <= top + 2 * charHeight();
+  }
+
   Way wayOf(const Cell& cell) {
     const Vector p = spacesToPixels(cell.position);
     const float x = p.getX();
@@ -401,8 +421,10 @@ struct Renderer::Impl {
     const float row = cell.position.getY();
     if (prepareTiles() && std::floor(column) == column && std::floor(row) == row &&
         column >= 0 && row >= 0 && column < static_cast<float>(grid_columns_of_tiles()) &&
-        row < static_cast<float>(grid_rows_of_tiles()) && staysInCell(cell.ch))
+        row < static_cast<float>(grid_rows_of_tiles()) && fitsSlot(q)) {
+      staysInCell(cell.ch);  // found out now, before the run draws anything
       return Way::TILE;
+    }
     return Way::BATCH;
   }
 
@@ -421,8 +443,8 @@ struct Renderer::Impl {
       return false;
     const unsigned int columns = static_cast<unsigned int>(grid_columns_of_tiles());
     const unsigned int rows = static_cast<unsigned int>(grid_rows_of_tiles());
-    const unsigned int atlas_width = static_cast<unsigned int>(TILES_PER_ROW * w);
-    const unsigned int atlas_height = static_cast<unsigned int>(TILE_COUNT / TILES_PER_ROW * h);
+    const unsigned int atlas_width = static_cast<unsigned int>(TILES_PER_ROW * 2 * w);
+    const unsigned int atlas_height = static_cast<unsigned int>(TILE_COUNT / TILES_PER_ROW * 2 * h);
     p_tile_shader = std::make_unique<sf::Shader>();
     p_atlas = std::make_unique<sf::RenderTexture>();
     p_grid = std::make_unique<sf::Texture>();
@@ -446,6 +468,8 @@ struct Renderer::Impl {
     tile_shader.setUniform("rect_origin", sf::Glsl::Vec2(cover.x0, cover.y0));
     tile_shader.setUniform("atlas_size", sf::Glsl::Vec2(static_cast<float>(atlas_width),
                                                         static_cast<float>(atlas_height)));
+    tile_shader.setUniform("slot_size", sf::Glsl::Vec2(2 * w, 2 * h));
+    tile_shader.setUniform("tile_offset", sf::Glsl::Vec2(TILE_MARGIN_X * w, TILE_MARGIN_Y * h));
     p_tile_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(0, 0));
 #if SFML_VERSION_MAJOR >= 3
     p_tile_text = std::make_unique<sf::Text>(*p_font, "", 30);
@@ -458,6 +482,7 @@ struct Renderer::Impl {
 
   // Sets the cell in the grid of tiles to copy.
   void addTile(const Cell& cell) {
+    kept_cells.push_back(&cell);
     const int column = static_cast<int>(cell.position.getX());
     const int row = static_cast<int>(cell.position.getY());
     const std::size_t slot = static_cast<std::size_t>(row * grid_columns_of_tiles() + column);
@@ -498,8 +523,8 @@ struct Renderer::Impl {
       const Color color = Color(tile / TILE_COLORS % TILE_COLORS);
       const Color background = Color(tile % TILE_COLORS);
       // The pixel origin of a cell whose rectangle covers this tile.
-      const float x = static_cast<float>(tile % TILES_PER_ROW) * w - cover.x0;
-      const float y = static_cast<float>(tile / TILES_PER_ROW) * h - cover.y0;
+      const float x = static_cast<float>(tile % TILES_PER_ROW) * 2 * w + TILE_MARGIN_X * w - cover.x0;
+      const float y = static_cast<float>(tile / TILES_PER_ROW) * 2 * h + TILE_MARGIN_Y * h - cover.y0;
       rectangle.setSize(sf::Vector2f(w, h));
       rectangle.setFillColor(toSfmlColor(background));
       rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));
@@ -534,6 +559,12 @@ struct Renderer::Impl {
     for (std::size_t slot : grid_set)
       grid_pixels[slot * 4 + 3] = 0;
     grid_set.clear();
+    // What glyphs reaching out of their cells paint beyond their tiles.
+    bool spills = false;
+    for (const Cell* p_c : kept_cells)
+      spills = spills || !staysInCell(p_c->ch);
+    if (spills)
+      drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size(), true);
   }
 
   // Paints cells at whole-pixel positions with one draw call over the font's
@@ -547,7 +578,10 @@ struct Renderer::Impl {
   // rectangle of the batch covers. A glyph quad keeps its texture mapping and
   // is only cut along pixel edges, so each pixel left of it samples the
   // texture at the same point as before.
-  void drawBatch(const Cell* const* p_begin, const Cell* const* p_end) {
+  //
+  // With `spill_only`, the cells' tiles are painted already: no rectangle is
+  // drawn, and only the parts of glyphs outside their own cell's rectangle.
+  void drawBatch(const Cell* const* p_begin, const Cell* const* p_end, bool spill_only = false) {
     const std::size_t count = static_cast<std::size_t>(p_end - p_begin);
     if (count == 0)
       return;
@@ -577,7 +611,7 @@ struct Renderer::Impl {
     }
 
     vertices.clear();
-    for (std::size_t i = 0; i < count;) {
+    for (std::size_t i = 0; i < count && !spill_only;) {
       PixelBox span = covers[i];
       const Color color = p_begin[i]->background;
       for (i++; i < count && !span.isEmpty() && !covers[i].isEmpty() &&
@@ -591,7 +625,7 @@ struct Renderer::Impl {
     for (std::size_t i = 0; i < count; i++) {
       const Cell& cell = *p_begin[i];
       const GlyphQuad& q = glyphQuad(cell.ch, size);
-      if (!q.visible)
+      if (!q.visible || (spill_only && staysInCell(cell.ch)))
         continue;
       const Vector p = spacesToPixels(cell.position);
       const PixelBox whole = {p.getX() + q.left, p.getY() + q.top, p.getX() + q.right,
@@ -602,7 +636,7 @@ struct Renderer::Impl {
       // Every later rectangle of the batch meeting the glyph's box cuts it.
       forEachBucket(pieces[0], [&](std::vector<std::size_t>& bucket) {
         for (std::size_t k : bucket)
-          if (k > i && !pieces.empty())
+          if ((k > i || (spill_only && k == i)) && !pieces.empty())
             subtractBox(pieces, covers[k], spare);
       });
       const sf::Color ink = toSfmlColor(cell.color);
