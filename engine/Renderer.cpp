@@ -3,7 +3,6 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cmath>
 #include <cstdint>
 
@@ -109,7 +108,8 @@ unsigned int glyphCharacterSize() {
 }
 
 // Tiles of the atlas: one per character byte, glyph colour and background
-// colour, in rows of TILES_PER_ROW.
+// colour, in rows of TILES_PER_ROW. (Where a tile lies changes how the glyph's
+// texture is sampled in the last bit; this layout samples as the window does.)
 const int TILE_COLORS = 8;
 const int TILE_COUNT = 256 * TILE_COLORS * TILE_COLORS;
 const int TILES_PER_ROW = 128;
@@ -229,16 +229,17 @@ struct Renderer::Impl {
   bool has_tiles = false;
   std::unique_ptr<sf::Shader> p_tile_shader;
   std::unique_ptr<sf::RenderTexture> p_atlas;
-  std::bitset<TILE_COUNT> tile_ready;
+  std::vector<bool> tile_ready;  // by tileIndex()
   std::unique_ptr<sf::Texture> p_grid;
   std::vector<std::uint8_t> grid_pixels;  // RGBA per cell: byte, colours, 255 when set
   std::vector<std::size_t> grid_set;      // cells set in grid_pixels
-  std::vector<int> new_tiles;             // tiles to render before the next copy
+  std::vector<int> new_tiles;             // tiles to draw before the next copy
   PixelBox tile_box = {0, 0, 0, 0};       // pixels the set cells' rectangles cover
   std::unique_ptr<sf::RectangleShape> p_tile_rectangle;
   std::unique_ptr<sf::Text> p_tile_text;
   std::unique_ptr<sf::RenderTexture> p_probe;  // see staysInCell
   std::array<signed char, 256> stays_in_cell;  // by byte: 1 yes, 0 no, -1 not known yet
+  std::array<PixelBox, 256> ink_boxes;          // by byte, where known: the lit pixels
 
   // The retained prefix (see paintRetainedPrefix). The back buffer holds
   // nothing but `clear_color` while `is_cleared`.
@@ -291,7 +292,7 @@ struct Renderer::Impl {
     is_shown_known = false;
     shown.clear();
     unshown_repeats = 0;
-    tile_ready.reset();
+    tile_ready.assign(TILE_COUNT, false);
     grid_set.clear();
     new_tiles.clear();
   }
@@ -340,20 +341,13 @@ struct Renderer::Impl {
   // decides the look of those pixels, and the glyph changes no pixel outside
   // them. Found once per character by drawing it white on black and looking
   // for lit pixels around the rectangle (the filtered texture spreads ink past
-  // the glyph's bounds).
+  // the glyph's bounds); the box of its lit pixels is kept in ink_boxes.
   bool staysInCell(char ch) {
     signed char& known = stays_in_cell[static_cast<unsigned char>(ch)];
     if (known >= 0)
       return known == 1;
-    known = 0;
     const float w = charWidth();
     const float h = charHeight();
-    if (p_probe == nullptr) {
-      p_probe = std::make_unique<sf::RenderTexture>();
-      if (!makeRenderTexture(*p_probe, static_cast<unsigned int>(4 * w),
-                             static_cast<unsigned int>(3 * h)))
-        return false;
-    }
     sf::Text& text = *p_tile_text;
     text.setString(sf::String(ch));
     text.setStyle(sf::Text::Bold);
@@ -365,22 +359,30 @@ struct Renderer::Impl {
     p_probe->display();
     const sf::Image image = p_probe->getTexture().copyToImage();
     const PixelBox cover = rectangleCover(Vector(w, h));
+    PixelBox& ink = ink_boxes[static_cast<unsigned char>(ch)];
+    ink = {0, 0, 0, 0};
+    bool spills = false;
     for (unsigned int y = 0; y < image.getSize().y; y++) {
       for (unsigned int x = 0; x < image.getSize().x; x++) {
-        const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
-        if (cx > cover.x0 && cx < cover.x1 && cy > cover.y0 && cy < cover.y1)
-          continue;
 #if SFML_VERSION_MAJOR >= 3
         const sf::Color pixel = image.getPixel(sf::Vector2u(x, y));
 #else
         const sf::Color pixel = image.getPixel(x, y);
 #endif
-        if (pixel.r != 0 || pixel.g != 0 || pixel.b != 0)
-          return false;
+        if (pixel.r == 0 && pixel.g == 0 && pixel.b == 0)
+          continue;
+        // The ink box, relative to the cell's pixel origin.
+        const PixelBox lit = {static_cast<float>(x) - w, static_cast<float>(y) - h,
+                              static_cast<float>(x) + 1 - w, static_cast<float>(y) + 1 - h};
+        ink = ink.isEmpty() ? lit
+                            : PixelBox{std::min(ink.x0, lit.x0), std::min(ink.y0, lit.y0),
+                                       std::max(ink.x1, lit.x1), std::max(ink.y1, lit.y1)};
+        const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+        spills = spills || !(cx > cover.x0 && cx < cover.x1 && cy > cover.y0 && cy < cover.y1);
       }
     }
-    known = 1;
-    return true;
+    known = spills ? 0 : 1;
+    return !spills;
   }
 
   // Whether the glyph, drawn in a tile's slot of the atlas, stays inside the
@@ -448,7 +450,10 @@ struct Renderer::Impl {
     p_tile_shader = std::make_unique<sf::Shader>();
     p_atlas = std::make_unique<sf::RenderTexture>();
     p_grid = std::make_unique<sf::Texture>();
+    p_probe = std::make_unique<sf::RenderTexture>();
     if (!p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
+        !makeRenderTexture(*p_probe, static_cast<unsigned int>(4 * w),
+                           static_cast<unsigned int>(3 * h)) ||
         !makeRenderTexture(*p_atlas, atlas_width, atlas_height) ||
         !makeTexture(*p_grid, columns, rows)) {
       releaseTiles();
@@ -523,8 +528,10 @@ struct Renderer::Impl {
       const Color color = Color(tile / TILE_COLORS % TILE_COLORS);
       const Color background = Color(tile % TILE_COLORS);
       // The pixel origin of a cell whose rectangle covers this tile.
-      const float x = static_cast<float>(tile % TILES_PER_ROW) * 2 * w + TILE_MARGIN_X * w - cover.x0;
-      const float y = static_cast<float>(tile / TILES_PER_ROW) * 2 * h + TILE_MARGIN_Y * h - cover.y0;
+      const float x =
+          static_cast<float>(tile % TILES_PER_ROW) * 2 * w + TILE_MARGIN_X * w - cover.x0;
+      const float y =
+          static_cast<float>(tile / TILES_PER_ROW) * 2 * h + TILE_MARGIN_Y * h - cover.y0;
       rectangle.setSize(sf::Vector2f(w, h));
       rectangle.setFillColor(toSfmlColor(background));
       rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));
@@ -631,6 +638,12 @@ struct Renderer::Impl {
       const PixelBox whole = {p.getX() + q.left, p.getY() + q.top, p.getX() + q.right,
                               p.getY() + q.bottom};
       pieces.assign(1, whole.within(window_box));
+      if (spill_only) {
+        // Beyond its lit pixels a glyph at whole pixels changes nothing.
+        const PixelBox& ink = ink_boxes[static_cast<unsigned char>(cell.ch)];
+        pieces[0] = pieces[0].within(
+            {p.getX() + ink.x0, p.getY() + ink.y0, p.getX() + ink.x1, p.getY() + ink.y1});
+      }
       if (pieces[0].isEmpty())
         continue;
       // Every later rectangle of the batch meeting the glyph's box cuts it.
