@@ -98,6 +98,9 @@ std::size_t sharedPrefix(const std::vector<Cell>& a, const std::vector<Cell>& b)
 // Leading cells two frames in a row must share before their image is kept.
 const std::size_t MIN_RETAINED_CELLS = 1024;
 
+// Whole cells in a row below which copying tiles costs more than batching.
+const std::size_t MIN_TILE_RUN = 256;
+
 // Repeats of the frame on screen left unshown before it is shown again.
 const int MAX_UNSHOWN_REPEATS = 29;
 
@@ -118,11 +121,6 @@ const int TILES_PER_ROW = 128;
 // drawn paints only its own slot.
 const float TILE_MARGIN_X = 0.5f;
 const float TILE_MARGIN_Y = 0.5f;
-
-int tileIndex(const Cell& cell) {
-  return static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
-         static_cast<int>(cell.color) * TILE_COLORS + static_cast<int>(cell.background);
-}
 
 // Copies, for every pixel of the quad drawn, the tile of the grid cell whose
 // background rectangle holds the pixel; pixels of empty grid cells, and those
@@ -229,7 +227,7 @@ struct Renderer::Impl {
   bool has_tiles = false;
   std::unique_ptr<sf::Shader> p_tile_shader;
   std::unique_ptr<sf::RenderTexture> p_atlas;
-  std::vector<bool> tile_ready;  // by tileIndex()
+  std::vector<bool> tile_ready;  // by tile: byte * 64 + colour * 8 + background
   std::unique_ptr<sf::Texture> p_grid;
   std::vector<std::uint8_t> grid_pixels;  // RGBA per cell: byte, colours, 255 when set
   std::vector<std::size_t> grid_set;      // cells set in grid_pixels
@@ -497,11 +495,6 @@ struct Renderer::Impl {
     p_pixel[0] = static_cast<unsigned char>(cell.ch);
     p_pixel[1] = static_cast<std::uint8_t>(cell.color * TILE_COLORS + cell.background);
     p_pixel[3] = 255;
-    const int tile = tileIndex(cell);
-    if (!tile_ready[static_cast<std::size_t>(tile)]) {
-      tile_ready[static_cast<std::size_t>(tile)] = true;
-      new_tiles.push_back(tile);
-    }
     const PixelBox cover = rectangleCover(spacesToPixels(cell.position)).within(windowBox());
     if (grid_set.size() == 1)
       tile_box = cover;
@@ -552,6 +545,22 @@ struct Renderer::Impl {
   void flushTiles() {
     if (grid_set.empty())
       return;
+    if (kept_cells.size() < MIN_TILE_RUN) {
+      // Fewer cells than a grid upload is worth: batch them.
+      for (std::size_t slot : grid_set)
+        grid_pixels[slot * 4 + 3] = 0;
+      grid_set.clear();
+      drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
+      return;
+    }
+    for (std::size_t slot : grid_set) {
+      const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
+      const int tile = p_pixel[0] * TILE_COLORS * TILE_COLORS + p_pixel[1];
+      if (!tile_ready[static_cast<std::size_t>(tile)]) {
+        tile_ready[static_cast<std::size_t>(tile)] = true;
+        new_tiles.push_back(tile);
+      }
+    }
     renderNewTiles();
     p_grid->update(grid_pixels.data());
     const PixelBox& b = tile_box;
