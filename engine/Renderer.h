@@ -23,9 +23,11 @@ Vector cellRectangleOffset();
 // if each cell's background rectangle (an sf::RectangleShape) and then its
 // glyph (a one-character bold sf::Text) were drawn in turn:
 // - cells whose pixels all miss the window are dropped first;
-// - cells on whole cells of the grid whose glyph stays inside the cell's
-//   rectangle take one draw of a grid texture: each cell's look (rectangle and
-//   glyph, drawn once the literal way and kept) is copied from an atlas;
+// - runs of 256 or more cells on whole cells of the grid take one draw of a
+//   grid texture: a shader copies each cell's look (rectangle and glyph, drawn
+//   once the literal way into an atlas of tiles) for the pixels its rectangle
+//   covers; then the parts of glyphs reaching out of their cells are drawn,
+//   cut where a later rectangle covers them;
 // - other cells at whole-pixel positions go into batches of two draw calls,
 //   the glyphs cut where a later rectangle of the batch covers them;
 // - cells off the pixel grid are drawn one by one, with the transforms a
