@@ -123,10 +123,12 @@ const float TILE_MARGIN_X = 0.5f;
 const float TILE_MARGIN_Y = 0.5f;
 
 // Copies, for every pixel of the quad drawn, the tile of the grid cell whose
-// background rectangle holds the pixel; pixels of empty grid cells, and those
-// outside every cell's rectangle, are left as they are. Texture coordinates
-// are window pixels. The atlas was rendered to, so its rows are stored bottom
-// up.
+// background rectangle holds the pixel; pixels of empty grid cells are left
+// as they are. Texture coordinates are window pixels measured in cells from
+// the first pixel of cell (0, 0)'s rectangle, so that their whole part is the
+// cell and their fraction the place in its tile. A grid texel holds the
+// column and row of the tile's slot in the atlas. The atlas was rendered to,
+// so its rows are stored bottom up.
 const char* const TILE_VERTEX_SHADER = R"(
 void main() {
   gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
@@ -136,26 +138,17 @@ void main() {
 const char* const TILE_FRAGMENT_SHADER = R"(
 uniform sampler2D grid;
 uniform sampler2D atlas;
-uniform vec2 grid_size;
-uniform vec2 cell_size;
-uniform vec2 rect_origin;
-uniform vec2 atlas_size;
-uniform vec2 slot_size;
-uniform vec2 tile_offset;
+uniform vec2 grid_scale;
+uniform vec2 slot_scale;
+uniform vec2 tile_start;
+uniform vec2 cell_scale;
 void main() {
-  vec2 inside = floor(gl_TexCoord[0].xy) - rect_origin;
-  vec2 cell = floor(inside / cell_size);
-  if (cell.x < 0.0 || cell.y < 0.0 || cell.x >= grid_size.x || cell.y >= grid_size.y)
-    discard;
-  vec4 slot = texture2D(grid, (cell + 0.5) / grid_size);
+  vec2 cell = gl_TexCoord[0].xy;
+  vec4 slot = texture2D(grid, cell * grid_scale);
   if (slot.a < 0.5)
     discard;
-  float tile = floor(slot.r * 255.0 + 0.5) * 64.0 + floor(slot.g * 255.0 + 0.5);
-  float per_row = atlas_size.x / slot_size.x;
-  vec2 texel = vec2(mod(tile, per_row), floor(tile / per_row)) * slot_size + tile_offset +
-               inside - cell * cell_size;
-  gl_FragColor = texture2D(atlas, vec2((texel.x + 0.5) / atlas_size.x,
-                                       1.0 - (texel.y + 0.5) / atlas_size.y));
+  vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
+  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
 }
 )";
 
@@ -231,6 +224,7 @@ struct Renderer::Impl {
   std::unique_ptr<sf::Texture> p_grid;
   std::vector<std::uint8_t> grid_pixels;  // RGBA per cell: byte, colours, 255 when set
   std::vector<std::size_t> grid_set;      // cells set in grid_pixels
+  std::vector<std::size_t> slot_writers;  // by grid cell: the last cell of the run set there
   std::vector<int> new_tiles;             // tiles to draw before the next copy
   PixelBox tile_box = {0, 0, 0, 0};       // pixels the set cells' rectangles cover
   std::unique_ptr<sf::RectangleShape> p_tile_rectangle;
@@ -461,18 +455,19 @@ struct Renderer::Impl {
     sf::Texture& grid = *p_grid;
     sf::RenderTexture& atlas = *p_atlas;
     grid_pixels.assign(static_cast<std::size_t>(columns) * rows * 4, 0);
+    slot_writers.assign(static_cast<std::size_t>(columns) * rows, 0);
     grid.update(grid_pixels.data());
-    const PixelBox cover = rectangleCover(Vector(0, 0));
     tile_shader.setUniform("grid", grid);
     tile_shader.setUniform("atlas", atlas.getTexture());
-    tile_shader.setUniform("grid_size",
-                           sf::Glsl::Vec2(static_cast<float>(columns), static_cast<float>(rows)));
-    tile_shader.setUniform("cell_size", sf::Glsl::Vec2(w, h));
-    tile_shader.setUniform("rect_origin", sf::Glsl::Vec2(cover.x0, cover.y0));
-    tile_shader.setUniform("atlas_size", sf::Glsl::Vec2(static_cast<float>(atlas_width),
-                                                        static_cast<float>(atlas_height)));
-    tile_shader.setUniform("slot_size", sf::Glsl::Vec2(2 * w, 2 * h));
-    tile_shader.setUniform("tile_offset", sf::Glsl::Vec2(TILE_MARGIN_X * w, TILE_MARGIN_Y * h));
+    const sf::Glsl::Vec2 atlas_size(static_cast<float>(atlas_width),
+                                    static_cast<float>(atlas_height));
+    tile_shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(columns),
+                                                        1.f / static_cast<float>(rows)));
+    tile_shader.setUniform("slot_scale", sf::Glsl::Vec2(255 * 2 * w / atlas_size.x,
+                                                        255 * 2 * h / atlas_size.y));
+    tile_shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
+                                                        TILE_MARGIN_Y * h / atlas_size.y));
+    tile_shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
     p_tile_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(0, 0));
 #if SFML_VERSION_MAJOR >= 3
     p_tile_text = std::make_unique<sf::Text>(*p_font, "", 30);
@@ -489,11 +484,14 @@ struct Renderer::Impl {
     const int column = static_cast<int>(cell.position.getX());
     const int row = static_cast<int>(cell.position.getY());
     const std::size_t slot = static_cast<std::size_t>(row * grid_columns_of_tiles() + column);
+    slot_writers[slot] = kept_cells.size() - 1;
     std::uint8_t* p_pixel = &grid_pixels[slot * 4];
     if (p_pixel[3] == 0)
       grid_set.push_back(slot);
-    p_pixel[0] = static_cast<unsigned char>(cell.ch);
-    p_pixel[1] = static_cast<std::uint8_t>(cell.color * TILE_COLORS + cell.background);
+    const int tile = static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
+                     static_cast<int>(cell.color) * TILE_COLORS + static_cast<int>(cell.background);
+    p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
+    p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
     p_pixel[3] = 255;
     const PixelBox cover = rectangleCover(spacesToPixels(cell.position)).within(windowBox());
     if (grid_set.size() == 1)
@@ -555,7 +553,7 @@ struct Renderer::Impl {
     }
     for (std::size_t slot : grid_set) {
       const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
-      const int tile = p_pixel[0] * TILE_COLORS * TILE_COLORS + p_pixel[1];
+      const int tile = p_pixel[0] + p_pixel[1] * TILES_PER_ROW;
       if (!tile_ready[static_cast<std::size_t>(tile)]) {
         tile_ready[static_cast<std::size_t>(tile)] = true;
         new_tiles.push_back(tile);
@@ -564,23 +562,81 @@ struct Renderer::Impl {
     renderNewTiles();
     p_grid->update(grid_pixels.data());
     const PixelBox& b = tile_box;
+    const PixelBox origin = rectangleCover(Vector(0, 0));
+    const auto u = [&](float x) { return (x - origin.x0) / charWidth(); };
+    const auto v = [&](float y) { return (y - origin.y0) / charHeight(); };
     const sf::Color white = sf::Color::White;
-    const std::array<sf::Vertex, 6> quad = {
-        vertex(b.x0, b.y0, white, b.x0, b.y0), vertex(b.x1, b.y0, white, b.x1, b.y0),
-        vertex(b.x0, b.y1, white, b.x0, b.y1), vertex(b.x0, b.y1, white, b.x0, b.y1),
-        vertex(b.x1, b.y0, white, b.x1, b.y0), vertex(b.x1, b.y1, white, b.x1, b.y1)};
+    const std::array<sf::Vertex, 6> quad = {vertex(b.x0, b.y0, white, u(b.x0), v(b.y0)),
+                                            vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
+                                            vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
+                                            vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
+                                            vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
+                                            vertex(b.x1, b.y1, white, u(b.x1), v(b.y1))};
     sf::RenderStates states(sf::BlendNone);
     states.shader = p_tile_shader.get();
     p_window->draw(quad.data(), quad.size(), sf::PrimitiveType::Triangles, states);
+    drawSpills();
     for (std::size_t slot : grid_set)
       grid_pixels[slot * 4 + 3] = 0;
     grid_set.clear();
-    // What glyphs reaching out of their cells paint beyond their tiles.
-    bool spills = false;
-    for (const Cell* p_c : kept_cells)
-      spills = spills || !staysInCell(p_c->ch);
-    if (spills)
-      drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size(), true);
+  }
+
+  // Draws what the glyphs of the run's tiles paint outside their own cells'
+  // rectangles, in order, except where the rectangle of a later cell of the
+  // run covers it: the rectangles of cells on the grid are its cells' slots,
+  // so a piece of a glyph over a slot survives when that slot's last cell
+  // came earlier, or the slot holds none.
+  void drawSpills() {
+    const float w = charWidth();
+    const float h = charHeight();
+    const unsigned int size = glyphCharacterSize();
+    const int columns = grid_columns_of_tiles();
+    const int rows = grid_rows_of_tiles();
+    const PixelBox origin = rectangleCover(Vector(0, 0));
+    const PixelBox window_box = windowBox();
+    vertices.clear();
+    for (std::size_t i = 0; i < kept_cells.size(); i++) {
+      const Cell& cell = *kept_cells[i];
+      if (staysInCell(cell.ch))
+        continue;
+      const GlyphQuad& q = glyphQuad(cell.ch, size);
+      const Vector p = spacesToPixels(cell.position);
+      const PixelBox whole = {p.getX() + q.left, p.getY() + q.top, p.getX() + q.right,
+                              p.getY() + q.bottom};
+      const PixelBox& lit = ink_boxes[static_cast<unsigned char>(cell.ch)];
+      const PixelBox ink =
+          PixelBox{p.getX() + lit.x0, p.getY() + lit.y0, p.getX() + lit.x1, p.getY() + lit.y1}
+              .within(window_box);
+      if (ink.isEmpty())
+        continue;
+      const int own_column = static_cast<int>(cell.position.getX());
+      const int own_row = static_cast<int>(cell.position.getY());
+      const sf::Color color = toSfmlColor(cell.color);
+      const int c0 = static_cast<int>(std::floor((ink.x0 - origin.x0) / w));
+      const int c1 = static_cast<int>(std::floor((ink.x1 - 1 - origin.x0) / w));
+      const int r0 = static_cast<int>(std::floor((ink.y0 - origin.y0) / h));
+      const int r1 = static_cast<int>(std::floor((ink.y1 - 1 - origin.y0) / h));
+      for (int r = r0; r <= r1; r++) {
+        for (int c = c0; c <= c1; c++) {
+          if (c == own_column && r == own_row)
+            continue;
+          if (c >= 0 && c < columns && r >= 0 && r < rows) {
+            const std::size_t slot = static_cast<std::size_t>(r * columns + c);
+            if (grid_pixels[slot * 4 + 3] != 0 && slot_writers[slot] > i)
+              continue;
+          }
+          const float x0 = origin.x0 + static_cast<float>(c) * w;
+          const float y0 = origin.y0 + static_cast<float>(r) * h;
+          addQuad(PixelBox{x0, y0, x0 + w, y0 + h}.within(ink), color, whole,
+                  PixelBox{q.u1, q.v1, q.u2, q.v2});
+        }
+      }
+    }
+    if (vertices.empty())
+      return;
+    sf::RenderStates states;
+    states.texture = &p_font->getTexture(size);
+    p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles, states);
   }
 
   // Paints cells at whole-pixel positions with one draw call over the font's
@@ -594,10 +650,7 @@ struct Renderer::Impl {
   // rectangle of the batch covers. A glyph quad keeps its texture mapping and
   // is only cut along pixel edges, so each pixel left of it samples the
   // texture at the same point as before.
-  //
-  // With `spill_only`, the cells' tiles are painted already: no rectangle is
-  // drawn, and only the parts of glyphs outside their own cell's rectangle.
-  void drawBatch(const Cell* const* p_begin, const Cell* const* p_end, bool spill_only = false) {
+  void drawBatch(const Cell* const* p_begin, const Cell* const* p_end) {
     const std::size_t count = static_cast<std::size_t>(p_end - p_begin);
     if (count == 0)
       return;
@@ -627,7 +680,7 @@ struct Renderer::Impl {
     }
 
     vertices.clear();
-    for (std::size_t i = 0; i < count && !spill_only;) {
+    for (std::size_t i = 0; i < count;) {
       PixelBox span = covers[i];
       const Color color = p_begin[i]->background;
       for (i++; i < count && !span.isEmpty() && !covers[i].isEmpty() &&
@@ -641,24 +694,18 @@ struct Renderer::Impl {
     for (std::size_t i = 0; i < count; i++) {
       const Cell& cell = *p_begin[i];
       const GlyphQuad& q = glyphQuad(cell.ch, size);
-      if (!q.visible || (spill_only && staysInCell(cell.ch)))
+      if (!q.visible)
         continue;
       const Vector p = spacesToPixels(cell.position);
       const PixelBox whole = {p.getX() + q.left, p.getY() + q.top, p.getX() + q.right,
                               p.getY() + q.bottom};
       pieces.assign(1, whole.within(window_box));
-      if (spill_only) {
-        // Beyond its lit pixels a glyph at whole pixels changes nothing.
-        const PixelBox& ink = ink_boxes[static_cast<unsigned char>(cell.ch)];
-        pieces[0] = pieces[0].within(
-            {p.getX() + ink.x0, p.getY() + ink.y0, p.getX() + ink.x1, p.getY() + ink.y1});
-      }
       if (pieces[0].isEmpty())
         continue;
       // Every later rectangle of the batch meeting the glyph's box cuts it.
       forEachBucket(pieces[0], [&](std::vector<std::size_t>& bucket) {
         for (std::size_t k : bucket)
-          if ((k > i || (spill_only && k == i)) && !pieces.empty())
+          if (k > i && !pieces.empty())
             subtractBox(pieces, covers[k], spare);
       });
       const sf::Color ink = toSfmlColor(cell.color);
