@@ -28,6 +28,11 @@ struct GlyphQuad {
   bool visible = false;
   float left = 0, top = 0, right = 0, bottom = 0;
   float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  // Everything a cell with this glyph may paint (its rectangle and quad),
+  // relative to the cell's pixel origin, and whether the quad fits a tile's
+  // slot in the atlas.
+  float reach_x0 = 0, reach_y0 = 0, reach_x1 = 0, reach_y1 = 0;
+  bool fits_slot = true;
 };
 
 sf::Color toSfmlColor(Color color) {
@@ -293,11 +298,28 @@ struct Renderer::Impl {
     GlyphQuad& quad = glyphs[static_cast<unsigned char>(ch)];
     if (quad.cached)
       return quad;
+    loadGlyphQuad(quad, ch, size);
+    const Vector offset = cellRectangleOffset();
+    quad.reach_x0 = offset.getX();
+    quad.reach_y0 = offset.getY();
+    quad.reach_x1 = offset.getX() + charWidth();
+    quad.reach_y1 = offset.getY() + charHeight();
+    if (quad.visible) {
+      quad.reach_x0 = std::min(quad.reach_x0, quad.left);
+      quad.reach_y0 = std::min(quad.reach_y0, quad.top);
+      quad.reach_x1 = std::max(quad.reach_x1, quad.right);
+      quad.reach_y1 = std::max(quad.reach_y1, quad.bottom);
+    }
+    quad.fits_slot = fitsSlot(quad);
+    return quad;
+  }
+
+  void loadGlyphQuad(GlyphQuad& quad, char ch, unsigned int size) {
     quad.cached = true;
     // The code point a one-character string built from `ch` holds.
     const std::uint32_t code = static_cast<std::uint32_t>(sf::String(ch)[0]);
     if (code == U' ' || code == U'\t' || code == U'\n' || code == U'\r')
-      return quad;
+      return;
     const sf::Glyph& glyph = p_font->getGlyph(code, size, true);
     const std::array<float, 4> b = boundsOf(glyph);
     const std::array<int, 4> t = textureRectOf(glyph);
@@ -311,7 +333,6 @@ struct Renderer::Impl {
     quad.v1 = static_cast<float>(t[1]) - GLYPH_PADDING;
     quad.u2 = static_cast<float>(t[0] + t[2]) + GLYPH_PADDING;
     quad.v2 = static_cast<float>(t[1] + t[3]) + GLYPH_PADDING;
-    return quad;
   }
 
   // The pixels of the background rectangle of a cell at pixel position `p`.
@@ -389,33 +410,37 @@ struct Renderer::Impl {
            q.bottom <= top + 2 * charHeight();
   }
 
+  // The cell size, the window and the first pixel of cell (0, 0)'s rectangle,
+  // for the frame being painted.
+  float cell_w = 8, cell_h = 16;
+  PixelBox window_px = {0, 0, 0, 0};
+  PixelBox origin_cover = {0, 0, 0, 0};
+
+  void takeFrameGeometry() {
+    cell_w = charWidth();
+    cell_h = charHeight();
+    window_px = windowBox();
+    origin_cover = rectangleCover(Vector(0, 0));
+  }
+
   Way wayOf(const Cell& cell) {
-    const Vector p = spacesToPixels(cell.position);
-    const float x = p.getX();
-    const float y = p.getY();
+    const float column = cell.position.getX();
+    const float row = cell.position.getY();
+    const float x = column * cell_w;
+    const float y = row * cell_h;
     if (!std::isfinite(x) || !std::isfinite(y))
       return Way::DROPPED;
     const GlyphQuad& q = glyphQuad(cell.ch, glyphCharacterSize());
-    const Vector offset = cellRectangleOffset();
-    // Everything the cell may paint, with a pixel to spare for rounding.
-    float x0 = offset.getX(), y0 = offset.getY();
-    float x1 = offset.getX() + charWidth(), y1 = offset.getY() + charHeight();
-    if (q.visible) {
-      x0 = std::min(x0, q.left);
-      y0 = std::min(y0, q.top);
-      x1 = std::max(x1, q.right);
-      y1 = std::max(y1, q.bottom);
-    }
-    const PixelBox reach = {x + x0 - 1, y + y0 - 1, x + x1 + 1, y + y1 + 1};
-    if (!reach.meets(windowBox()))
+    // With a pixel to spare for rounding.
+    const PixelBox reach = {x + q.reach_x0 - 1, y + q.reach_y0 - 1, x + q.reach_x1 + 1,
+                            y + q.reach_y1 + 1};
+    if (!reach.meets(window_px))
       return Way::DROPPED;
     if (!isPixelAligned(x) || !isPixelAligned(y))
       return Way::ALONE;
-    const float column = cell.position.getX();
-    const float row = cell.position.getY();
-    if (prepareTiles() && std::floor(column) == column && std::floor(row) == row &&
-        column >= 0 && row >= 0 && column < static_cast<float>(grid_columns_of_tiles()) &&
-        row < static_cast<float>(grid_rows_of_tiles()) && fitsSlot(q)) {
+    if (q.fits_slot && std::floor(column) == column && std::floor(row) == row && column >= 0 &&
+        row >= 0 && column < static_cast<float>(grid_columns_of_tiles()) &&
+        row < static_cast<float>(grid_rows_of_tiles()) && prepareTiles()) {
       staysInCell(cell.ch);  // found out now, before the run draws anything
       return Way::TILE;
     }
@@ -493,7 +518,9 @@ struct Renderer::Impl {
     p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
     p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
     p_pixel[3] = 255;
-    const PixelBox cover = rectangleCover(spacesToPixels(cell.position)).within(windowBox());
+    const float x0 = origin_cover.x0 + static_cast<float>(column) * cell_w;
+    const float y0 = origin_cover.y0 + static_cast<float>(row) * cell_h;
+    const PixelBox cover = PixelBox{x0, y0, x0 + cell_w, y0 + cell_h}.within(window_px);
     if (grid_set.size() == 1)
       tile_box = cover;
     else
@@ -808,6 +835,7 @@ struct Renderer::Impl {
   // with one draw, cells off the pixel grid alone between them; cells whose
   // pixels miss the window are left out before any of that.
   void paintCells(const Cell* p_begin, const Cell* p_end) {
+    takeFrameGeometry();
     kept_cells.clear();
     Way run = Way::DROPPED;  // the way of the cells collected in kept_cells
     const auto finish_run = [&]() {
