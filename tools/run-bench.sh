@@ -14,8 +14,8 @@ fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=OFF
 cmake --build build-bench -j"$(nproc)" --target loop_bench world_bench draw_bench tcod_bench
 
-echo "== loop: 300 steps of light work =="
-build-bench/bench/loop_bench 300
+echo "== loop: 300 steps of light work (from the build tree, which holds the font) =="
+(cd build-bench && bench/loop_bench 300)
 echo "== world update =="
 build-bench/bench/world_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 args="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true"
