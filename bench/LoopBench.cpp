@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   }
   qw::LogManager::getInstance().setLogLevel(qw::INFO);
   for (int i = 0; i < objects; i++)
-    new Mote(10.0f + 12.0f * (i % 8), 10.0f + 3.0f * (i % 8) + i / 8, static_cast<char>('a' + i % 26));
+    new Mote(10.0f + 12.0f * (i % 8), 10.0f + 3.0f * (i % 8) + i / 8,
+             static_cast<char>('a' + i % 26));
 
   std::vector<double> step_ms;
   step_ms.reserve(steps);

@@ -17,8 +17,8 @@ const int COLUMNS = 128;
 const int ROWS = 48;
 
 // The engine's colours 1..7 (red to white).
-const TCOD_ColorRGB COLORS[8] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                 {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+const TCOD_ColorRGB COLORS[8] = {{0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                 {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 TCOD_Context* g_p_context = nullptr;
 TCOD_Console* g_p_console = nullptr;

@@ -87,10 +87,10 @@ int DisplayManager::startUp() {
                     32),
       sf::String(m_window_title), sf::Style::Titlebar, sf::State::Windowed, sf::ContextSettings());
 #else
-  impl.p_window = new sf::RenderWindow(
-      sf::VideoMode(static_cast<unsigned int>(m_window_horizontal_pixels),
-                    static_cast<unsigned int>(m_window_vertical_pixels), 32),
-      sf::String(m_window_title), sf::Style::Titlebar, sf::ContextSettings());
+  impl.p_window =
+      new sf::RenderWindow(sf::VideoMode(static_cast<unsigned int>(m_window_horizontal_pixels),
+                                         static_cast<unsigned int>(m_window_vertical_pixels), 32),
+                           sf::String(m_window_title), sf::Style::Titlebar, sf::ContextSettings());
 #endif
   impl.platform.closeProbe();
   if (!impl.p_window->isOpen()) {

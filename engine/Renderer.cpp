@@ -210,7 +210,7 @@ struct Renderer::Impl {
   std::vector<std::vector<std::size_t>> buckets;   // cells whose rectangle meets a square
   std::vector<std::vector<std::size_t>*> touched;  // buckets to empty after the batch
   std::vector<PixelBox> pieces, spare;             // what is left of a glyph quad
-  std::vector<const Cell*> kept_cells;             // the cells of a frame not dropped
+  std::vector<const Cell*> kept_cells;             // the cells of the run being collected
   int grid_columns = 0, grid_rows = 0;             // of the bucket grid
   static constexpr int BUCKET = 16;
   // Cells off the pixel grid are drawn one by one (see drawAlone): the
@@ -227,8 +227,9 @@ struct Renderer::Impl {
   std::unique_ptr<sf::RenderTexture> p_atlas;
   std::vector<bool> tile_ready;  // by tile: byte * 64 + colour * 8 + background
   std::unique_ptr<sf::Texture> p_grid;
-  std::vector<std::uint8_t> grid_pixels;  // RGBA per cell: byte, colours, 255 when set
-  std::vector<std::size_t> grid_set;      // cells set in grid_pixels
+  std::vector<std::uint8_t>
+      grid_pixels;                    // RGBA per cell: its tile's slot column and row, 255 when set
+  std::vector<std::size_t> grid_set;  // cells set in grid_pixels
   std::vector<std::size_t> slot_writers;  // by grid cell: the last cell of the run set there
   std::vector<int> new_tiles;             // tiles to draw before the next copy
   PixelBox tile_box = {0, 0, 0, 0};       // pixels the set cells' rectangles cover
@@ -236,7 +237,7 @@ struct Renderer::Impl {
   std::unique_ptr<sf::Text> p_tile_text;
   std::unique_ptr<sf::RenderTexture> p_probe;  // see staysInCell
   std::array<signed char, 256> stays_in_cell;  // by byte: 1 yes, 0 no, -1 not known yet
-  std::array<PixelBox, 256> ink_boxes;          // by byte, where known: the lit pixels
+  std::array<PixelBox, 256> ink_boxes;         // by byte, where known: the lit pixels
 
   // The retained prefix (see paintRetainedPrefix). The back buffer holds
   // nothing but `clear_color` while `is_cleared`.
@@ -447,8 +448,12 @@ struct Renderer::Impl {
     return Way::BATCH;
   }
 
-  static int grid_columns_of_tiles() { return DisplayManager::getInstance().getHorizontal(); }
-  static int grid_rows_of_tiles() { return DisplayManager::getInstance().getVertical(); }
+  static int grid_columns_of_tiles() {
+    return DisplayManager::getInstance().getHorizontal();
+  }
+  static int grid_rows_of_tiles() {
+    return DisplayManager::getInstance().getVertical();
+  }
 
   // Makes the shader, the atlas and the grid texture once; false when any is
   // missing (then such cells go into batches).
@@ -488,8 +493,8 @@ struct Renderer::Impl {
                                     static_cast<float>(atlas_height));
     tile_shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(columns),
                                                         1.f / static_cast<float>(rows)));
-    tile_shader.setUniform("slot_scale", sf::Glsl::Vec2(255 * 2 * w / atlas_size.x,
-                                                        255 * 2 * h / atlas_size.y));
+    tile_shader.setUniform("slot_scale",
+                           sf::Glsl::Vec2(255 * 2 * w / atlas_size.x, 255 * 2 * h / atlas_size.y));
     tile_shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
                                                         TILE_MARGIN_Y * h / atlas_size.y));
     tile_shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
@@ -593,12 +598,10 @@ struct Renderer::Impl {
     const auto u = [&](float x) { return (x - origin.x0) / charWidth(); };
     const auto v = [&](float y) { return (y - origin.y0) / charHeight(); };
     const sf::Color white = sf::Color::White;
-    const std::array<sf::Vertex, 6> quad = {vertex(b.x0, b.y0, white, u(b.x0), v(b.y0)),
-                                            vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
-                                            vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
-                                            vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
-                                            vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
-                                            vertex(b.x1, b.y1, white, u(b.x1), v(b.y1))};
+    const std::array<sf::Vertex, 6> quad = {
+        vertex(b.x0, b.y0, white, u(b.x0), v(b.y0)), vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
+        vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)), vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
+        vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)), vertex(b.x1, b.y1, white, u(b.x1), v(b.y1))};
     sf::RenderStates states(sf::BlendNone);
     states.shader = p_tile_shader.get();
     p_window->draw(quad.data(), quad.size(), sf::PrimitiveType::Triangles, states);
@@ -807,8 +810,7 @@ struct Renderer::Impl {
     for (std::size_t k = 0; k < 5; k++)
       rectangle_fan[k + 1] = vertex(corners[k % 4].x, corners[k % 4].y, fill, 1, 1);
     const Vector offset = cellRectangleOffset();
-    rectangle_place.setPosition(
-        sf::Vector2f(p.getX() + offset.getX(), p.getY() + offset.getY()));
+    rectangle_place.setPosition(sf::Vector2f(p.getX() + offset.getX(), p.getY() + offset.getY()));
     sf::RenderStates rectangle_states;
     rectangle_states.transform *= rectangle_place.getTransform();
     rectangle_states.texture = &page;
@@ -958,8 +960,8 @@ void Renderer::shown() {
 bool Renderer::repeatsShown(const std::vector<Cell>& cells, Color color) {
   Impl& impl = *m_p_impl;
   const bool repeats = impl.is_shown_known && impl.painted_on_clear && impl.painted.empty() &&
-                       impl.is_cleared && impl.clear_color == color &&
-                       impl.shown_clear == color && cells == impl.shown;
+                       impl.is_cleared && impl.clear_color == color && impl.shown_clear == color &&
+                       cells == impl.shown;
   if (!repeats || impl.unshown_repeats >= MAX_UNSHOWN_REPEATS) {
     impl.unshown_repeats = 0;
     return false;

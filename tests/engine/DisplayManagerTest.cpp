@@ -533,8 +533,8 @@ class DisplayRenderTest : public DisplayTest {
       ASSERT_EQ(fast.getSize(), plain.getSize());
       EXPECT_GT(distinctColors(plain), 40);  // the scene really drew glyphs
       const Difference d = compare(plain, fast);
-      EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at (" << d.first_x
-                          << ", " << d.first_y << ")";
+      EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
+                             << d.first_x << ", " << d.first_y << ")";
     }
   }
 };
@@ -660,8 +660,8 @@ TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
       EXPECT_EQ(qwtest::pixel(fast, mark_x, mark_y), clear) << "the kept image was not copied";
     }
     const Difference d = compare(plain, fast);
-    EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at (" << d.first_x
-                          << ", " << d.first_y << ")";
+    EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
+                           << d.first_x << ", " << d.first_y << ")";
   }
 }
 
@@ -686,9 +686,9 @@ TEST_F(DisplayTest, PrintableGlyphsStayWholeBesideTheirNeighbours) {
       for (int dy = -1; neighbours && dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++)
           if (dx != 0 || dy != 0)
-            display().drawCh(Vector(static_cast<float>(cell.x + dx),
-                                    static_cast<float>(cell.y + dy)),
-                             ' ', qw::WHITE);
+            display().drawCh(
+                Vector(static_cast<float>(cell.x + dx), static_cast<float>(cell.y + dy)), ' ',
+                qw::WHITE);
     }
     EXPECT_EQ(display().renderFrame(), 0);
     return display().captureFrame();
@@ -741,9 +741,9 @@ TEST_F(DisplayRenderTest, HalfVisibleHugePictureShowsItsVisiblePart) {
   std::vector<SceneOp> all, near_window;
   for (int y = -220; y < 30; y++) {
     for (int x = -340; x < 60; x++) {
-      const SceneOp op = ch(static_cast<float>(x), static_cast<float>(y),
-                            static_cast<char>(33 + (x * 7 + y * 3 + 700) % 94),
-                            Color(1 + (x - y + 700) % 7));
+      const SceneOp op =
+          ch(static_cast<float>(x), static_cast<float>(y),
+             static_cast<char>(33 + (x * 7 + y * 3 + 700) % 94), Color(1 + (x - y + 700) % 7));
       all.push_back(op);
       if (x >= -2 && y >= -2)
         near_window.push_back(op);
@@ -769,8 +769,8 @@ TEST_F(DisplayRenderTest, HalfVisibleHugePictureShowsItsVisiblePart) {
   for (int x = 60 * 8 + 8; x < 1024; x += 16)
     ASSERT_EQ(qwtest::pixel(fast, x, 700), sf::Color::Black) << x;
   const Difference d = compare(plain, fast);
-  EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
-                         << d.first_x << ", " << d.first_y << ")";
+  EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at (" << d.first_x
+                         << ", " << d.first_y << ")";
 }
 
 TEST_F(DisplayRenderTest, SwapBuffersShowsFrameAndClears) {
