@@ -1,4 +1,5 @@
-# make play   - install what is missing, build, and run the game from here
+# make play   - install what is missing, build, and run the game from the
+#               build tree (which holds the font and links the game's data)
 # make test   - install what is missing, build, and run every test (also
 #               under AddressSanitizer and UndefinedBehaviorSanitizer)
 # make test-sfml3 - the same on SFML 3 (built from ../shared/deps when the
@@ -16,7 +17,7 @@ build: setup
 	cmake --build build -j$(JOBS)
 
 play: build
-	./build/game/tarrowen
+	cd build && ./game/tarrowen
 
 test: setup
 	tools/run-tests.sh

@@ -1,9 +1,10 @@
 // Cost of drawing a full screen of 128 x 48 characters: the window's own
 // display() + clear() with nothing drawn, the display manager's drawCh() for
 // every cell + swapBuffers() (with characters changing every frame, and the
-// same screen every frame, which copies its kept image, alone and with small
-// pictures on it, off the pixel grid or partly on it), and a rectangle and a
-// text drawn per cell.
+// same screen every frame, which is not shown again, alone and with small
+// pictures on it, off the pixel grid or partly on it), cells outside the
+// window against as many inside, and a rectangle and a text drawn per cell.
+// The same changing frame drawn by libtcod is in TcodBench.cpp.
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -15,11 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DisplayManager.h"
 #include "LogManager.h"
+#include "SfmlTestSupport.h"
 
 namespace {
 
@@ -72,8 +75,8 @@ void BM_DrawChFullScreenChanging(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(screens[0].size()));
 }
 
-// The same full screen every frame (a game's background): from the second
-// frame on, its kept image is copied.
+// The same full screen every frame (a game's background): the frame on screen
+// is not painted nor shown again, except once in 30 frames.
 void BM_DrawChFullScreenSame(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
   const std::vector<ScreenCell>& cells = fullScreen();
@@ -111,32 +114,65 @@ void BM_DrawChBackgroundAndPictures(benchmark::State& state, bool mixed) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(background.size() + 300));
 }
 
+// `count` cells (state.range(0)) drawn with a full screen: outside the window
+// (state.range(1) == 0: to its right, below it and above it) or inside it
+// (layers of the full screen). Frames alternate between two sets of
+// characters, so that each is painted.
+void BM_DrawChOutsideOrInside(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const long count = state.range(0);
+  const bool inside = state.range(1) != 0;
+  std::vector<std::vector<ScreenCell>> frames = {fullScreen(0), fullScreen(1)};
+  for (std::size_t f = 0; f < frames.size(); f++) {
+    const std::vector<ScreenCell> screen = frames[f];
+    for (long i = 0; i < count; i++) {
+      ScreenCell c = screen[static_cast<std::size_t>(i) % screen.size()];
+      if (!inside) {
+        const float x = c.position.getX(), y = c.position.getY();
+        const long side = i % 3;
+        c.position = side == 0   ? qw::Vector(x + 200, y)
+                     : side == 1 ? qw::Vector(x, y + 100)
+                                 : qw::Vector(x - 300, y - 400);
+      }
+      frames[f].push_back(c);
+    }
+  }
+  static std::size_t frame = 0;
+  for (auto _ : state) {
+    for (const ScreenCell& c : frames[frame++ % frames.size()])
+      dm.drawCh(c.position, c.ch, c.color);
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(frames[0].size()));
+}
+
 // The plain way: per cell a background rectangle, then a one-character text.
 void BM_RectangleAndTextPerCell(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
   sf::RenderWindow& window = *dm.getWindow();
   sf::Font font;
-  if (!font.loadFromFile(qw::FONT_FILE_DEFAULT)) {
+  if (!qwtest::loadFont(font, qw::FONT_FILE_DEFAULT)) {
     state.SkipWithError("font not found");
     return;
   }
   const float w = qw::charWidth();
   const float h = qw::charHeight();
   sf::RectangleShape rectangle(sf::Vector2f(0, 0));
-  sf::Text text(std::string(""), font, 30);
+  const std::unique_ptr<sf::Text> p_text = qwtest::makeText(font, "", 30);
+  sf::Text& text = *p_text;
   const std::vector<ScreenCell>& cells = fullScreen();
   for (auto _ : state) {
     for (const ScreenCell& c : cells) {
       const qw::Vector p = qw::spacesToPixels(c.position);
       rectangle.setSize(sf::Vector2f(w, h));
       rectangle.setFillColor(sf::Color::Black);
-      rectangle.setPosition(p.getX() - w / 10, p.getY() + h / 5);
+      qwtest::place(rectangle, p.getX() - w / 10, p.getY() + h / 5);
       window.draw(rectangle);
       text.setString(sf::String(c.ch));
       text.setStyle(sf::Text::Bold);
       text.setCharacterSize(static_cast<unsigned>(2 * (w < h ? w : h)));
       text.setFillColor(dm.mapQuillwingColorToSFMLColor(c.color));
-      text.setPosition(p.getX(), p.getY());
+      qwtest::place(text, p.getX(), p.getY());
       window.draw(text);
     }
     window.display();
@@ -152,6 +188,14 @@ BENCHMARK_CAPTURE(BM_DrawChBackgroundAndPictures, moving, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_DrawChBackgroundAndPictures, mixed, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DrawChOutsideOrInside)
+    ->ArgNames({"cells", "inside"})
+    ->Args({0, 0})
+    ->Args({32000, 0})
+    ->Args({100000, 0})
+    ->Args({32000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_RectangleAndTextPerCell)->Unit(benchmark::kMillisecond)->UseRealTime();

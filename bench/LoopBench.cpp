@@ -1,8 +1,9 @@
 // Measures the length of game-loop steps: starts the engine, adds a few light
-// objects, runs 300 steps with runStep (feeding each result back as the next
-// adjustment) and prints mean, median and 99th percentile step length in ms.
-// Needs a display and the font in the working directory; from the repository
-// root: xvfb-run -a build/bench/loop_bench [steps]
+// objects (8, or the count given), runs 300 steps with runStep (feeding each
+// result back as the next adjustment) and prints mean, median and 99th
+// percentile step length in ms. With 0 objects it is an engine window
+// presenting empty frames. Needs a display and the font in the working
+// directory; from the build tree: xvfb-run -a bench/loop_bench [steps [objects]]
 
 #include <algorithm>
 #include <cstdio>
@@ -46,8 +47,9 @@ double percentile(const std::vector<double>& sorted, double p) {
 
 int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
-  if (steps <= 0) {
-    std::fprintf(stderr, "usage: %s [steps > 0]\n", argv[0]);
+  const int objects = argc > 2 ? std::atoi(argv[2]) : 8;
+  if (steps <= 0 || objects < 0) {
+    std::fprintf(stderr, "usage: %s [steps > 0 [objects >= 0]]\n", argv[0]);
     return 2;
   }
   qw::GameManager& gm = qw::GameManager::getInstance();
@@ -57,9 +59,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   qw::LogManager::getInstance().setLogLevel(qw::INFO);
-  for (int i = 0; i < 8; i++)
-    new Mote(10.0f + 12.0f * static_cast<float>(i), 10.0f + 3.0f * static_cast<float>(i),
-             static_cast<char>('a' + i));
+  for (int i = 0; i < objects; i++)
+    new Mote(10.0f + 12.0f * static_cast<float>(i % 8),
+             10.0f + 3.0f * static_cast<float>(i % 8) + static_cast<float>(i / 8),
+             static_cast<char>('a' + i % 26));
 
   std::vector<double> step_ms;
   step_ms.reserve(steps);

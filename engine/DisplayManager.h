@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Color.h"
+#include "FrameBuffer.h"
 #include "Manager.h"
 #include "Vector.h"
 
@@ -19,31 +20,18 @@ namespace qw {
 const std::string WINDOW_TITLE_DEFAULT = "Quillwing";
 const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 
-// One character drawn in a frame: its position in cells, its glyph colour
-// (WHITE for an invalid one) and the background colour its cell rectangle is
-// filled with.
-struct Cell {
-  Vector position;
-  char ch;
-  Color color;
-  Color background;
-};
-
 // Owns the one window: a grid of 128 x 48 character cells of 8 x 16 pixels.
-// drawCh() queues a cell for the frame being built; swapBuffers() paints the
-// queue in order (each cell's background rectangle, then its glyph), shows the
-// frame and starts the next one on a cleared background.
+// drawCh() queues a cell in the frame buffer; swapBuffers() has the renderer
+// paint the queue in order (each cell's background rectangle, then its glyph,
+// looking exactly as an sf::RectangleShape and a one-character bold sf::Text
+// drawn per cell), shows the frame and starts the next one on a cleared
+// background. A frame the same as the one on screen (same cells, same clear
+// colour, nothing painted since) is not painted nor shown again, except once
+// in 30 repeats.
 //
-// Painting looks exactly like drawing a rectangle shape and a one-character
-// bold text per cell. Runs of cells whose pixel position is whole (x a
-// multiple of 1/8 cell, y of 1/16) take two draw calls per run; any other
-// cell costs a rectangle and a text draw of its own.
-//
-// A frame that starts with the same 1024 or more cells as the frame before
-// (same positions, characters, colours and clear colour) has the image of
-// those cells kept; later frames starting with them get it copied in one draw.
-// The copy covers the whole window: anything drawn to getWindow() directly
-// between swapBuffers() and the next renderFrame() is painted over.
+// Whatever is drawn to getWindow() directly between swapBuffers() and the
+// next renderFrame() may be painted over (by a kept image copied over the
+// whole window) or, in a repeated frame, cleared unseen.
 class DisplayManager : public Manager {
  public:
   static DisplayManager& getInstance();
@@ -52,8 +40,9 @@ class DisplayManager : public Manager {
   DisplayManager(const DisplayManager&) = delete;
   DisplayManager& operator=(const DisplayManager&) = delete;
 
-  // Opens the window and loads FONT_FILE_DEFAULT. -1 with an ERROR line when
-  // no window can be made (no display included) or the font fails to load.
+  // Opens the window in the middle of the desktop and loads
+  // FONT_FILE_DEFAULT. -1 with an ERROR line when no window can be made (no
+  // display included) or the font fails to load.
   int startUp() override;
   void shutDown() override;
 
@@ -104,7 +93,7 @@ class DisplayManager : public Manager {
   int m_window_horizontal_pixels = 1024;
   int m_window_vertical_pixels = 768;
   Color m_background_color = BLACK;
-  mutable std::vector<Cell> m_frame_cells;
+  mutable FrameBuffer m_frame;
 };
 
 // Cell size in pixels (8 x 16) and conversions between cells and pixels.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Runs the demo in a window: its sprite loads and walks across the screen, and
 # Q ends it with status 0. Run by ctest inside an X server of its own:
-#   tools/with-x-server.sh tests/demo_test.sh build/demo .
+#   tools/with-x-server.sh tests/demo_test.sh build/demo . build/qw-font.ttf
 set -euo pipefail
 demo=$(realpath "$1")
 root=$(realpath "$2")
+font=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/docs/demo"
 cp "$root/docs/demo/walker.txt" "$work/docs/demo/"
-cp "$root/qw-font.ttf" "$work/"
+cp "$font" "$work/qw-font.ttf"
 cd "$work"
 
 fail() { echo "demo test: $*" >&2; cat quillwing.log >&2 || true; exit 1; }

@@ -12,11 +12,16 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=OFF
-cmake --build build-bench -j"$(nproc)" --target loop_bench world_bench draw_bench
+cmake --build build-bench -j"$(nproc)" --target loop_bench world_bench draw_bench tcod_bench
 
-echo "== loop: 300 steps of light work =="
-build-bench/bench/loop_bench 300
+echo "== loop: 300 steps of light work (from the build tree, which holds the font) =="
+(cd build-bench && bench/loop_bench 300)
 echo "== world update =="
 build-bench/bench/world_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-echo "== drawing =="
-build-bench/bench/draw_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+args="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true"
+echo "== drawing: libtcod's OpenGL 2 renderer, then the engine =="
+build-bench/bench/tcod_bench $args
+build-bench/bench/draw_bench $args
+echo "== the same, one software-GL thread (LP_NUM_THREADS=0) =="
+LP_NUM_THREADS=0 build-bench/bench/tcod_bench $args
+LP_NUM_THREADS=0 build-bench/bench/draw_bench $args --benchmark_filter='Changing|DisplayAndClear'

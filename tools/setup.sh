@@ -7,8 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsfml-dev libmpg123-dev libopenal-dev libx11-dev
-  fonts-dejavu-core
-  libgtest-dev libbenchmark-dev clang-format-14
+  fonts-3270
+  libgtest-dev libbenchmark-dev clang-format-14 libtcod-dev
   xvfb xauth xdotool x11-utils imagemagick
   sox python3
   "$@"

@@ -11,7 +11,7 @@ prints how fast the log grew meanwhile.
 
 Run by ctest inside a virtual X server of its own:
     tools/with-x-server.sh python3 tests/game/play_test.py \
-        build/game/tarrowen . [--screenshot docs/screenshot.png] [--audio pulse] [--minutes 10]
+        build/game/tarrowen build [--screenshot docs/screenshot.png] [--audio pulse] [--minutes 10]
 """
 
 import argparse
@@ -28,7 +28,9 @@ import time
 CELL_W, CELL_H = 8, 16
 SPAWNERS = [(50, 20), (30, 32), (70, 32)]  # cells
 
-# Screen regions in cells (left, top, width, height).
+# Screen regions in cells (left, top, width, height). The title lights some
+# 800 pixels of pure yellow in its region with the shipped font, the first
+# frame of the game-over picture some 200 of red.
 TITLE_REGION = (24, 12, 80, 24)
 FIELD_REGION = (2, 8, 100, 33)
 
@@ -256,7 +258,7 @@ def wait_for_menu(game, name):
     deadline = time.monotonic() + 15
     while True:
         back = game.screenshot(os.path.join(game.workdir, name))
-        if back.count(YELLOW, TITLE_REGION) > 5000:
+        if back.count(YELLOW, TITLE_REGION) > 500:
             return
         check(time.monotonic() < deadline, "the menu did not come back after the game over")
         time.sleep(0.5)
@@ -315,7 +317,7 @@ def run(args):
 
         menu = game.screenshot(os.path.join(workdir, "1-menu.png"))
         check(menu.count(None) > 10000, "the menu screen is blank")
-        check(menu.count(YELLOW, TITLE_REGION) > 5000, "the menu does not show the title")
+        check(menu.count(YELLOW, TITLE_REGION) > 500, "the menu does not show the title")
 
         # First game.
         game.key("p")
@@ -331,7 +333,7 @@ def run(args):
             shutil.copy(midgame, args.screenshot)
 
         over = game.screenshot(os.path.join(workdir, "3-game-over.png"))
-        check(over.count(RED, FIELD_REGION) > 300, "the game-over picture is not shown")
+        check(over.count(RED, FIELD_REGION) > 100, "the game-over picture is not shown")
         game.wait_for("is on the Pin Board. Delaying deletion.", at_least=8, timeout=5)
         wait_for_menu(game, "4-menu-again.png")
 

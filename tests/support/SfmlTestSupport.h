@@ -8,14 +8,30 @@
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Audio/SoundSource.hpp>
 #include <SFML/Config.hpp>
-#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
+#include <memory>
+#include <string>
 
 namespace qwtest {
 
 // The major version of SFML the engine is built with (2 or 3).
 constexpr int SFML_MAJOR = SFML_VERSION_MAJOR;
+
+// --- Display: images, fonts, texts, shapes -----------------------------------
+
+// The pixel at (x, y) of an image (coordinates inside it).
+sf::Color pixel(const sf::Image& image, int x, int y);
+// Loads a font from a file; false when it cannot be read.
+bool loadFont(sf::Font& font, const std::string& path);
+// A text drawing `string` in `font` at character size `size`.
+std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
+                                   unsigned int size);
+// Places a shape or text at (x, y) pixels.
+void place(sf::Transformable& object, float x, float y);
+// The size of the desktop, in pixels.
+sf::Vector2i desktopSize();
 
 // --- Input ---------------------------------------------------------------
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Color.h"
+#include "Vector.h"
+
+namespace qw {
+
+// One character drawn in a frame: its position in cells, its glyph colour
+// (WHITE for an invalid one) and the background colour its cell rectangle is
+// filled with.
+struct Cell {
+  Vector position;
+  char ch;
+  Color color;
+  Color background;
+};
+
+bool operator==(const Cell& a, const Cell& b);
+bool operator!=(const Cell& a, const Cell& b);
+
+// The cells of the frame being built, in drawing order, as plain data: what
+// drawCh() queued and the renderer will paint. Needs no window, so tests can
+// read a frame as text without an X server.
+class FrameBuffer {
+ public:
+  void add(const Cell& cell);
+  void clear();
+  bool isEmpty() const;
+  const std::vector<Cell>& getCells() const;
+  // Exchanges the cells with `other` (no copy).
+  void swap(std::vector<Cell>& other);
+
+  // The characters in the given cell rectangle, rows joined by '\n'; the last
+  // character drawn in a cell wins, ' ' where none. A cell at a fractional
+  // position belongs to the cell its origin lies in.
+  std::string asText(int left, int top, int width, int height) const;
+
+ private:
+  std::vector<Cell> m_cells;
+};
+
+}  // namespace qw

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Color.h"
+#include "FrameBuffer.h"
+#include "Vector.h"
+
+namespace sf {
+class Font;
+class RenderWindow;
+}  // namespace sf
+
+namespace qw {
+
+// Where a cell's background rectangle starts, relative to the cell's pixel
+// origin, in pixels: (-charWidth() / 10, charHeight() / 5), (-0.8, 3.2) with
+// 8 x 16 cells. The rectangle is one cell in size.
+Vector cellRectangleOffset();
+
+// Paints frames of cells into the back buffer of a window, looking exactly as
+// if each cell's background rectangle (an sf::RectangleShape) and then its
+// glyph (a one-character bold sf::Text) were drawn in turn:
+// - cells whose pixels all miss the window are dropped first;
+// - runs of 256 or more cells on whole cells of the grid take one draw of a
+//   grid texture: a shader copies each cell's look (rectangle and glyph, drawn
+//   once the literal way into an atlas of tiles) for the pixels its rectangle
+//   covers; then the parts of glyphs reaching out of their cells are drawn,
+//   cut where a later rectangle covers them;
+// - other cells at whole-pixel positions go into batches of two draw calls,
+//   the glyphs cut where a later rectangle of the batch covers them;
+// - cells off the pixel grid are drawn one by one, with the transforms a
+//   rectangle and a text at the cell would have.
+// A frame that starts with the same 1024 or more cells as the frame before has
+// the image of those cells kept; later frames starting with them get it
+// copied in one draw over the whole window.
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Paints into `window` with `font` from now on; both must outlive the
+  // renderer's use of them, up to detach(). The font may be empty.
+  void attach(sf::RenderWindow& window, const sf::Font& font);
+  // Forgets the window and everything kept for it.
+  void detach();
+
+  // Paints the cells into the back buffer, over what it holds.
+  void paint(const std::vector<Cell>& cells);
+  // The back buffer was just cleared to `color`.
+  void cleared(Color color);
+  // The back buffer was just shown.
+  void shown();
+  // Whether painting `cells` on a back buffer cleared to `color` would show
+  // exactly the frame on screen now (nothing painted since the last clear):
+  // then the frame need not be painted nor shown. One repeat in 30 still
+  // answers false, so that the window is repainted at least once a second.
+  bool repeatsShown(const std::vector<Cell>& cells, Color color);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_p_impl;
+};
+
+}  // namespace qw
