@@ -102,12 +102,13 @@ void BM_DrawChBackgroundAndPictures(benchmark::State& state, bool mixed) {
     frame++;
     for (int i = 0; i < 30; i++) {
       const float fraction = mixed && i % 2 == 0 ? 0.0f : 1.0f;
-      const float x =
-          5.0f + static_cast<float>((i * 13 + frame) % 100) + fraction * 0.37f * (1 + frame % 2);
+      const float x = 5.0f + static_cast<float>((i * 13 + frame) % 100) +
+                      fraction * 0.37f * static_cast<float>(1 + frame % 2);
       const float y = 8.0f + static_cast<float>((i * 7) % 30) + fraction * 0.61f;
       for (int row = 0; row < 2; row++)
         for (int col = 0; col < 5; col++)
-          dm.drawCh(qw::Vector(x + col, y + row), "(\\|/)"[col], qw::Color(1 + i % 6));
+          dm.drawCh(qw::Vector(x + static_cast<float>(col), y + static_cast<float>(row)),
+                    "(\\|/)"[col], qw::Color(1 + i % 6));
     }
     dm.swapBuffers();
   }

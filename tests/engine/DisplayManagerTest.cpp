@@ -314,7 +314,7 @@ TEST_F(DisplayTest, DrawStringJustification) {
     const std::vector<Cell>& cells = display().getFrameCells();
     ASSERT_EQ(cells.size(), 5u);
     for (int i = 0; i < 5; i++) {
-      EXPECT_FLOAT_EQ(cells[i].position.getX(), c.first_x + i);
+      EXPECT_FLOAT_EQ(cells[i].position.getX(), c.first_x + static_cast<float>(i));
       EXPECT_FLOAT_EQ(cells[i].position.getY(), 3.5f);
       EXPECT_EQ(cells[i].ch, "hello"[i]);
       EXPECT_EQ(cells[i].color, qw::CYAN);
@@ -415,14 +415,14 @@ std::vector<SceneOp> mixedScene() {
   std::vector<SceneOp> ops;
   const std::string line = "Hello, World! (x=7.5) #$%&*+-/:;<=>?@[\\]^_`{|}~ 0123456789";
   for (std::size_t i = 0; i < line.size(); i++)
-    ops.push_back(ch(2.0f + i, 1, line[i], Color(i % 8)));
+    ops.push_back(ch(2.0f + static_cast<float>(i), 1, line[i], Color(i % 8)));
   ops.push_back(ch(7.5f, 3, 'W', qw::RED));
   ops.push_back(ch(8.0f, 3, 'M', qw::GREEN));     // overlaps the W
   ops.push_back(ch(8.25f, 3.5f, '@', qw::BLUE));  // overlaps both
   ops.push_back(ch(10, 3, 'g', Color(9)));        // invalid: white
   ops.push_back(background(qw::YELLOW));
   for (int c = 0; c < 8; c++)
-    ops.push_back(ch(12.0f + c, 3, static_cast<char>('A' + c), Color(c)));
+    ops.push_back(ch(12.0f + static_cast<float>(c), 3, static_cast<char>('A' + c), Color(c)));
   ops.push_back(ch(20.5f, 3.25f, ' ', qw::RED));  // a space paints only its cell
   ops.push_back(ch(0, 0, 'q', qw::WHITE));
   ops.push_back(ch(127, 0, 'Q', qw::CYAN));
@@ -432,7 +432,8 @@ std::vector<SceneOp> mixedScene() {
   ops.push_back(ch(-0.5f, 20, '|', qw::RED));   // half outside on the left
   ops.push_back(background(qw::BLUE));
   for (int c = 0; c < 8; c++)
-    ops.push_back(ch(30.0f + c * 0.5f, 6, static_cast<char>('0' + c), Color(7 - c)));
+    ops.push_back(
+        ch(30.0f + static_cast<float>(c) * 0.5f, 6, static_cast<char>('0' + c), Color(7 - c)));
   ops.push_back(ch(40, 6, 'Z', Color(-3)));
   ops.push_back(background(qw::BLACK));
   ops.push_back(ch(41, 6, '~', qw::WHITE));
@@ -446,7 +447,7 @@ std::vector<SceneOp> fewGlyphsScene() {
   std::vector<SceneOp> ops;
   const std::string text = "Hi, bug!";
   for (std::size_t i = 0; i < text.size(); i++)
-    ops.push_back(ch(3.0f + i, 2, text[i], Color(1 + i % 7)));
+    ops.push_back(ch(3.0f + static_cast<float>(i), 2, text[i], Color(1 + i % 7)));
   return ops;
 }
 
@@ -456,8 +457,8 @@ std::vector<SceneOp> allBytesScene() {
   std::vector<SceneOp> ops;
   for (int i = 0; i < 256; i++) {
     const int c = (i + 32) % 256;
-    ops.push_back(ch(static_cast<float>(i % 64) * 2, 10.0f + (i / 64) * 2, static_cast<char>(c),
-                     Color(i % 8)));
+    ops.push_back(ch(static_cast<float>(i % 64) * 2, 10.0f + static_cast<float>(i / 64) * 2,
+                     static_cast<char>(c), Color(i % 8)));
   }
   return ops;
 }
@@ -533,7 +534,8 @@ std::vector<SceneOp> offGridScene(unsigned seed, int count) {
       const Vector p = off_grid(0);
       for (int row = 0; row < 2; row++)
         for (int col = 0; col < 5; col++)
-          ops.push_back(ch(p.getX() + col, p.getY() + row, "(\\|/)"[col], Color(1 + i % 6)));
+          ops.push_back(ch(p.getX() + static_cast<float>(col), p.getY() + static_cast<float>(row),
+                           "(\\|/)"[col], Color(1 + i % 6)));
     }
     const Vector p = off_grid(i % 3);
     ops.push_back(ch(p.getX(), p.getY(), static_cast<char>(byte(random)), Color(color(random))));
@@ -655,10 +657,10 @@ TEST_F(DisplayRenderTest, GlyphsCachedAcrossTextureGrowthLookTheSame) {
   ASSERT_TRUE(qwtest::loadFont(probe, qwtest::fontPath()));
   const unsigned size = 16;
   for (const SceneOp& op : fewGlyphsScene())
-    probe.getGlyph(sf::String(op.ch)[0], size, true);
+    static_cast<void>(probe.getGlyph(sf::String(op.ch)[0], size, true));
   const sf::Vector2u small_page = probe.getTexture(size).getSize();
   for (const SceneOp& op : allBytesScene())
-    probe.getGlyph(sf::String(op.ch)[0], size, true);
+    static_cast<void>(probe.getGlyph(sf::String(op.ch)[0], size, true));
   // Some fonts hold all 256 glyphs in the first page: then it never grows.
   if (probe.getTexture(size).getSize() == small_page)
     std::printf("the font's page holds every glyph at %u x %u: it does not grow\n", small_page.x,
