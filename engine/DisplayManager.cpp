@@ -97,26 +97,12 @@ class LibraryMessagesToLog : public std::streambuf {
   std::string m_line;
 };
 
-// Why the font file cannot serve, for the person running the program: the
-// system's reason when it cannot be read, else what its table directory
-// shows to be wrong.
-std::string describeFontProblem(const std::string& filename) {
-  const std::string replace = "; put a TrueType font there";
-  std::FILE* p_file = std::fopen(filename.c_str(), "rb");
-  if (p_file == nullptr)
-    return std::string(std::strerror(errno)) + "; start the program in the folder that holds " +
-           filename;
-  std::string data;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, p_file)) > 0)
-    data.append(buffer, got);
-  const int read_error = std::ferror(p_file) ? errno : 0;
-  std::fclose(p_file);
-  if (read_error != 0)
-    return std::string(std::strerror(read_error)) + replace;
+// What is wrong with a font file the program could read, judged by its table
+// directory; "" when the file looks whole. The font library opens a file cut
+// short as long as the tables it reads first are there.
+std::string fontDataDefect(const std::string& data) {
   if (data.empty())
-    return "the file is empty" + replace;
+    return "the file is empty";
   const auto number = [&data](std::size_t at, int bytes) {
     std::uint64_t v = 0;
     for (int i = 0; i < bytes; i++)
@@ -125,7 +111,7 @@ std::string describeFontProblem(const std::string& filename) {
   };
   const std::string tag = data.substr(0, 4);
   if (data.size() < 12 || (tag != std::string("\0\1\0\0", 4) && tag != "true" && tag != "OTTO"))
-    return "the file is not a TrueType font" + replace;
+    return "the file is not a TrueType font";
   // The directory: 12 bytes, then 16 per table (tag, checksum, offset, length).
   const std::uint64_t tables = number(4, 2);
   std::uint64_t needed = 12 + 16 * tables;
@@ -133,8 +119,36 @@ std::string describeFontProblem(const std::string& filename) {
     needed = std::max(needed, number(12 + 16 * t + 8, 4) + number(12 + 16 * t + 12, 4));
   if (needed > data.size())
     return "the file is cut short (" + std::to_string(data.size()) + " bytes, its tables need " +
-           std::to_string(needed) + ")" + replace;
-  return "the font data is damaged" + replace;
+           std::to_string(needed) + ")";
+  return "";
+}
+
+// Reads a whole file into `data`; "" or the system's reason.
+std::string readFontFile(const std::string& filename, std::string& data) {
+  std::FILE* p_file = std::fopen(filename.c_str(), "rb");
+  if (p_file == nullptr)
+    return std::string(std::strerror(errno)) + "; start the program in the folder that holds " +
+           filename;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, p_file)) > 0)
+    data.append(buffer, got);
+  const int read_error = std::ferror(p_file) ? errno : 0;
+  std::fclose(p_file);
+  return read_error != 0 ? std::string(std::strerror(read_error)) + "; put a TrueType font there"
+                         : "";
+}
+
+// Why the font file cannot serve, for the person running the program: the
+// system's reason when it cannot be read, else what its table directory
+// shows to be wrong; "" when nothing is.
+std::string fontFileProblem(const std::string& filename) {
+  std::string data;
+  const std::string unreadable = readFontFile(filename, data);
+  if (!unreadable.empty())
+    return unreadable;
+  const std::string defect = fontDataDefect(data);
+  return defect.empty() ? "" : defect + "; put a TrueType font there";
 }
 
 bool makeTexture(sf::Texture& texture, sf::Vector2u size) {
@@ -225,10 +239,14 @@ int DisplayManager::startUp() {
 #else
   const bool font_loaded = impl.font.loadFromFile(FONT_FILE_DEFAULT);
 #endif
-  if (!font_loaded) {
+  // A font the library opens may still be cut short: its later glyphs would
+  // be garbage. Such a file fails as one the library refuses.
+  const std::string font_problem = fontFileProblem(FONT_FILE_DEFAULT);
+  if (!font_loaded || !font_problem.empty()) {
     log.writeLog(ERROR, "Unable to load font file '%s'.", FONT_FILE_DEFAULT.c_str());
     log.writeStderr("cannot load the font file '%s': %s", absolutePath(FONT_FILE_DEFAULT).c_str(),
-                    describeFontProblem(FONT_FILE_DEFAULT).c_str());
+                    font_problem.empty() ? "the font data is damaged; put a TrueType font there"
+                                         : font_problem.c_str());
     return -1;
   }
   // A text loads these two glyphs before its own (for its strike-through and

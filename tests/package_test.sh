@@ -50,12 +50,12 @@ cmake -S "$work/demo" -B "$work/with-cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" ${sfml_dir:+-DSFML_DIR="$sfml_dir"} >"$work/cmake.log" 2>&1 \
   || { cat "$work/cmake.log"; fail "find_package(qw) failed"; }
 cmake --build "$work/with-cmake" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; fail "the CMake build failed"; }
-"$root/tests/demo_test.sh" "$work/with-cmake/demo" "$root" || fail "the demo built with CMake failed"
+"$root/tests/demo_test.sh" "$work/with-cmake/demo" "$root" "$build/qw-font.ttf" || fail "the demo built with CMake failed"
 
 # shellcheck disable=SC2086  # the flags are words
 "$cxx" -std=c++17 -o "$work/demo-pkg-config" "$work/demo/demo.cpp" $cflags $libs \
   || fail "the pkg-config build failed: $cxx demo.cpp $cflags $libs"
-"$root/tests/demo_test.sh" "$work/demo-pkg-config" "$root" || fail "the demo built with pkg-config failed"
+"$root/tests/demo_test.sh" "$work/demo-pkg-config" "$root" "$build/qw-font.ttf" || fail "the demo built with pkg-config failed"
 
 mkdir "$work/outer"
 cat >"$work/outer/CMakeLists.txt" <<CMAKE

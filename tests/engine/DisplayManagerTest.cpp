@@ -227,16 +227,21 @@ TEST(DisplayStartUp, DamagedFontIsDescribed) {
   for (char& ch : garbage)
     ch = static_cast<char>(random());
   const std::string half = std::to_string(font.size() / 2);
+  // The library may open a file cut short (it reads the tables it needs
+  // first): the engine refuses it all the same, with no reason of the
+  // library's in the log.
   const struct {
     const char* name;
     std::string contents;
     std::string reason;
+    bool library_refuses;
   } cases[] = {
-      {"empty", "", "the file is empty"},
-      {"garbage", garbage, "the file is not a TrueType font"},
+      {"empty", "", "the file is empty", true},
+      {"garbage", garbage, "the file is not a TrueType font", true},
       {"cut in half", font.substr(0, font.size() / 2),
-       "the file is cut short (" + half + " bytes, its tables need "},
-      {"signature only", font.substr(0, 12), "the file is cut short (12 bytes, its tables need "},
+       "the file is cut short (" + half + " bytes, its tables need ", false},
+      {"signature only", font.substr(0, 12), "the file is cut short (12 bytes, its tables need ",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,7 +266,8 @@ TEST(DisplayStartUp, DamagedFontIsDescribed) {
             std::count(terminal.begin(), terminal.end(), '\n') == 1;
         const bool logged =
             qwtest::logHas("Unable to load font file 'qw-font.ttf'.") &&
-            qwtest::readLogFile().find("WARNING: SFML: Failed to load font") != std::string::npos;
+            (!c.library_refuses ||
+             qwtest::readLogFile().find("WARNING: SFML: Failed to load font") != std::string::npos);
         if (!said)
           std::printf("terminal: %s", terminal.c_str());
         code = result != -1 ? 1 : !said ? 2 : !logged ? 3 : 42;

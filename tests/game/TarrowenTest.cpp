@@ -410,8 +410,11 @@ TEST(TarrowenTest, WithoutAUsableFontStartUpSaysWhy) {
     EXPECT_EQ(terminal[0].substr(terminal[0].size() - (c.present ? put.size() : 0)),
               c.present ? put : "");
     expectFailedStart(program, terminal[0], "Unable to load font file 'qw-font.ttf'.");
-    // The graphics library's own reason went into the log.
-    EXPECT_GE(countStartingWith(logLines(), "SFML: Failed to load font"), 1);
+    // The graphics library's own reason went into the log (it may open a
+    // file cut short, which the engine refuses all the same).
+    if (std::string(c.name) != "cut in half") {
+      EXPECT_GE(countStartingWith(logLines(), "SFML: Failed to load font"), 1);
+    }
   }
 }
 
