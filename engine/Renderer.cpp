@@ -772,9 +772,10 @@ struct Renderer::Impl {
   }
 
   // Calls f with every bucket of the grid of BUCKET-pixel squares over the
-  // window that `box` (clamped to the window) touches.
+  // window that `box` (clamped to the window) touches. The box is a copy: f
+  // may change what it was taken from.
   template <typename F>
-  void forEachBucket(const PixelBox& box, F f) {
+  void forEachBucket(const PixelBox box, F f) {
     const auto clamp = [](float v, int n) {
       return std::min(std::max(static_cast<int>(std::floor(v / BUCKET)), 0), n - 1);
     };
