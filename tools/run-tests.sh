@@ -29,8 +29,6 @@ build=build
 config=()
 if $sfml3; then
   build=build-sfml3
-  # SFML 3 plays through PulseAudio: the audio tests record a private server.
-  tools/setup.sh pulseaudio pulseaudio-utils libpulse-dev
   config=(-DQW_SFML=3)
   if ! pkg-config --atleast-version=3 sfml-graphics 2>/dev/null; then
     prefix="$(tools/build-sfml3.sh | tail -n 1)"

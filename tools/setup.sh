@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev clang-format-14 libtcod-dev
   xvfb xauth xdotool x11-utils imagemagick
   sox python3
+  pulseaudio pulseaudio-utils libpulse-dev
   "$@"
 )
 
