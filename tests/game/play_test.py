@@ -188,7 +188,7 @@ class PulseCapture:
     (SFML 3 plays through PulseAudio when it finds a server). A silent stream
     with a short buffer keeps the sink rendering in real time."""
 
-    SPEC = ["--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20"]
+    FORMAT = ["--raw", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20"]
 
     def __init__(self, workdir):
         self.dir = os.path.join(workdir, "pulse")
@@ -213,10 +213,10 @@ class PulseCapture:
             check(self.server.poll() is None and time.monotonic() < deadline,
                   "the private PulseAudio server did not start")
             time.sleep(0.05)
-        self.keeper = subprocess.Popen(["pacat", "-p", "-d", "qw_capture"] + self.SPEC +
+        self.keeper = subprocess.Popen(["pacat", "-p", "-d", "qw_capture"] + self.FORMAT +
                                        ["/dev/zero"], env=client)
         self.out = open(self.path, "wb")
-        self.recorder = subprocess.Popen(["parec", "-d", "qw_capture.monitor"] + self.SPEC,
+        self.recorder = subprocess.Popen(["parec", "-d", "qw_capture.monitor"] + self.FORMAT,
                                          env=client, stdout=self.out)
         while os.path.getsize(self.path) == 0:  # a new server starts late
             check(time.monotonic() < deadline + 5, "the private PulseAudio server records nothing")
