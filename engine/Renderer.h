@@ -50,8 +50,14 @@ class Renderer {
 
   // Paints the cells into the back buffer, over what it holds.
   void paint(const std::vector<Cell>& cells);
-  // The back buffer was just cleared to `color`.
-  void cleared(Color color);
+  // Clears the back buffer to `color`, or leaves the clear to be done before
+  // the next draw that does not paint the whole window anyway (after a frame
+  // whose first draw did): until then the back buffer may still hold the
+  // frame shown.
+  void clear(Color color);
+  // Does a clear left out by clear(): then the back buffer holds what it is
+  // said to (before it is shown or read).
+  void settle();
   // The back buffer was just shown.
   void shown();
   // Whether painting `cells` on a back buffer cleared to `color` would show
