@@ -157,23 +157,22 @@ void main() {
 }
 )";
 
-// The same copy over the whole window of a back buffer holding only the
-// clear colour, or to be cleared: pixels of no set grid cell get `fill`.
+// The same copy over every cell of the grid, of a back buffer holding only
+// the clear colour (or to be cleared): each grid texel holds a tile's slot,
+// that of a space on the clear colour where no cell is set. (A choice in the
+// shader would cost as much as the copy.)
 const char* const TILE_COVER_FRAGMENT_SHADER = R"(
 uniform sampler2D grid;
 uniform sampler2D atlas;
 uniform vec2 grid_scale;
-uniform vec2 grid_size;
 uniform vec2 slot_scale;
 uniform vec2 tile_start;
 uniform vec2 cell_scale;
-uniform vec4 fill;
 void main() {
   vec2 cell = gl_TexCoord[0].xy;
   vec4 slot = texture2D(grid, cell * grid_scale);
   vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
-  bool inside = cell.x >= 0.0 && cell.y >= 0.0 && cell.x < grid_size.x && cell.y < grid_size.y;
-  gl_FragColor = inside && slot.a >= 0.5 ? texture2D(atlas, vec2(place.x, 1.0 - place.y)) : fill;
+  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
 }
 )";
 
@@ -531,8 +530,6 @@ struct Renderer::Impl {
     grid_pixels.assign(static_cast<std::size_t>(columns) * rows * 4, 0);
     slot_writers.assign(static_cast<std::size_t>(columns) * rows, 0);
     grid.update(grid_pixels.data());
-    p_cover_shader->setUniform(
-        "grid_size", sf::Glsl::Vec2(static_cast<float>(columns), static_cast<float>(rows)));
     for (sf::Shader* p_shader : {p_tile_shader.get(), p_cover_shader.get()}) {
       sf::Shader& tile_shader = *p_shader;
       tile_shader.setUniform("grid", grid);
@@ -632,20 +629,38 @@ struct Renderer::Impl {
       drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       return;
     }
-    for (std::size_t slot : grid_set) {
-      const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
-      const int tile = p_pixel[0] + p_pixel[1] * TILES_PER_ROW;
+    // First on a cleared back buffer, the copy paints every cell of the grid
+    // (a space on the clear colour where none is set), and the rest of the
+    // window gets the clear colour: that spares the clear.
+    const bool whole_window = is_cleared && nothing_drawn;
+    const int space_tile = ' ' * TILE_COLORS * TILE_COLORS + static_cast<int>(clear_color);
+    const auto ready = [&](int tile) {
       if (!tile_ready[static_cast<std::size_t>(tile)]) {
         tile_ready[static_cast<std::size_t>(tile)] = true;
         new_tiles.push_back(tile);
       }
+    };
+    for (std::size_t slot : grid_set) {
+      const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
+      ready(p_pixel[0] + p_pixel[1] * TILES_PER_ROW);
+    }
+    if (whole_window) {
+      ready(space_tile);
+      for (std::size_t k = 3; k < grid_pixels.size(); k += 4) {
+        if (grid_pixels[k] == 0) {
+          grid_pixels[k - 3] = static_cast<std::uint8_t>(space_tile % TILES_PER_ROW);
+          grid_pixels[k - 2] = static_cast<std::uint8_t>(space_tile / TILES_PER_ROW);
+        }
+      }
     }
     renderNewTiles();
     p_grid->update(grid_pixels.data());
-    // First on a cleared back buffer, the copy paints the whole window (the
-    // clear colour where no tile is), which spares the clear.
-    const bool whole_window = is_cleared && nothing_drawn;
-    const PixelBox& b = whole_window ? window_px : tile_box;
+    const PixelBox grid_area =
+        PixelBox{origin_cover.x0, origin_cover.y0,
+                 origin_cover.x0 + static_cast<float>(grid_columns_of_tiles()) * cell_w,
+                 origin_cover.y0 + static_cast<float>(grid_rows_of_tiles()) * cell_h}
+            .within(window_px);
+    const PixelBox& b = whole_window ? grid_area : tile_box;
     const PixelBox origin = rectangleCover(Vector(0, 0));
     const auto u = [&](float x) { return (x - origin.x0) / charWidth(); };
     const auto v = [&](float y) { return (y - origin.y0) / charHeight(); };
@@ -656,7 +671,6 @@ struct Renderer::Impl {
         vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)), vertex(b.x1, b.y1, white, u(b.x1), v(b.y1))};
     sf::RenderStates states(sf::BlendNone);
     if (whole_window) {
-      p_cover_shader->setUniform("fill", sf::Glsl::Vec4(toSfmlColor(clear_color)));
       states.shader = p_cover_shader.get();
       clear_due = false;
       covered_window = true;
@@ -666,6 +680,17 @@ struct Renderer::Impl {
     }
     p_window->draw(quad.data(), quad.size(), sf::PrimitiveType::Triangles, states);
     nothing_drawn = false;
+    if (whole_window) {
+      // The window's edges outside the grid.
+      pieces.assign(1, window_px);
+      subtractBox(pieces, grid_area, spare);
+      vertices.clear();
+      for (const PixelBox& piece : pieces)
+        addQuad(piece, toSfmlColor(clear_color), piece, PixelBox{0, 0, 0, 0});
+      if (!vertices.empty())
+        p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles,
+                       sf::RenderStates(sf::BlendNone));
+    }
     drawSpills();
     for (std::size_t slot : grid_set)
       grid_pixels[slot * 4 + 3] = 0;

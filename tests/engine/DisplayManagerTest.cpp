@@ -784,6 +784,7 @@ TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
 TEST_F(DisplayRenderTest, FramesShownInTurnLookLikePlainDrawing) {
   const std::vector<SceneOp> screen = backgroundScreen();
   const std::vector<SceneOp> other_screen = backgroundScreen(100);
+  const std::vector<SceneOp> upper_half(screen.begin(), screen.begin() + 24 * 128);
   struct Frame {
     const char* what;
     Color clear;
@@ -796,6 +797,7 @@ TEST_F(DisplayRenderTest, FramesShownInTurnLookLikePlainDrawing) {
       {"full screen again", qw::BLACK, screen},
       {"off the pixel grid first", qw::BLACK, joined(offGridScene(21, 200), screen)},
       {"full screen on blue", qw::BLUE, other_screen},
+      {"upper half on green", qw::GREEN, upper_half},
       {"full screen on black", qw::BLACK, screen},
       {"nothing", qw::BLACK, {}},
       {"full screen after nothing", qw::MAGENTA, other_screen},
