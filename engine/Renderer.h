@@ -35,6 +35,10 @@ Vector cellRectangleOffset();
 // A frame that starts with the same 1024 or more cells as the frame before has
 // the image of those cells kept; later frames starting with them get it
 // copied in one draw over the whole window.
+// A run of tiles drawn first on a cleared back buffer covers every cell of
+// the grid (a space on the clear colour where none is set); after a frame
+// whose first draw covered the window so, the next clear is left out until a
+// draw that does not cover it comes first.
 class Renderer {
  public:
   Renderer();
