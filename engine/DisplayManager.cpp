@@ -332,12 +332,12 @@ int DisplayManager::swapBuffers() {
     return -1;
   if (!impl.renderer.repeatsShown(m_frame.getCells(), m_background_color)) {
     renderFrame();
+    impl.renderer.settle();
     p_window->display();
     impl.renderer.shown();
   }
   m_frame.clear();
-  p_window->clear(mapQuillwingColorToSFMLColor(m_background_color));
-  impl.renderer.cleared(m_background_color);
+  impl.renderer.clear(m_background_color);
   return 0;
 }
 
@@ -346,6 +346,7 @@ sf::Image DisplayManager::captureFrame() const {
   // No texture without a window: it would make an OpenGL context of its own.
   if (p_window == nullptr)
     return sf::Image();
+  m_p_impl->renderer.settle();
   sf::Texture texture;
   if (!makeTexture(texture, p_window->getSize()))
     return sf::Image();

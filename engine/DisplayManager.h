@@ -30,8 +30,10 @@ const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 // in 30 repeats.
 //
 // Whatever is drawn to getWindow() directly between swapBuffers() and the
-// next renderFrame() may be painted over (by a kept image copied over the
-// whole window) or, in a repeated frame, cleared unseen.
+// next renderFrame() or captureFrame() may be painted over (by a kept image
+// or tiles copied over the whole window) or cleared unseen: after a frame
+// whose first draw painted the whole window, the clear is left out until
+// then, and the back buffer may still hold the frame shown.
 class DisplayManager : public Manager {
  public:
   static DisplayManager& getInstance();

@@ -157,6 +157,25 @@ void main() {
 }
 )";
 
+// The same copy over every cell of the grid, of a back buffer holding only
+// the clear colour (or to be cleared): each grid texel holds a tile's slot,
+// that of a space on the clear colour where no cell is set. (A choice in the
+// shader would cost as much as the copy.)
+const char* const TILE_COVER_FRAGMENT_SHADER = R"(
+uniform sampler2D grid;
+uniform sampler2D atlas;
+uniform vec2 grid_scale;
+uniform vec2 slot_scale;
+uniform vec2 tile_start;
+uniform vec2 cell_scale;
+void main() {
+  vec2 cell = gl_TexCoord[0].xy;
+  vec4 slot = texture2D(grid, cell * grid_scale);
+  vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
+  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
+}
+)";
+
 bool makeTexture(sf::Texture& texture, unsigned int width, unsigned int height) {
 #if SFML_VERSION_MAJOR >= 3
   return texture.resize(sf::Vector2u(width, height));
@@ -224,6 +243,7 @@ struct Renderer::Impl {
   bool tiles_tried = false;
   bool has_tiles = false;
   std::unique_ptr<sf::Shader> p_tile_shader;
+  std::unique_ptr<sf::Shader> p_cover_shader;  // see TILE_COVER_FRAGMENT_SHADER
   std::unique_ptr<sf::RenderTexture> p_atlas;
   std::vector<bool> tile_ready;  // by tile: byte * 64 + colour * 8 + background
   std::unique_ptr<sf::Texture> p_grid;
@@ -243,6 +263,24 @@ struct Renderer::Impl {
   // nothing but `clear_color` while `is_cleared`.
   bool is_cleared = false;
   Color clear_color = BLACK;
+  // While `is_cleared`: the clear was left out (the back buffer still holds
+  // the frame shown) and is due before anything but a draw over the whole
+  // window is painted.
+  bool clear_due = false;
+  // Whether the first draw on the cleared back buffer painted every pixel of
+  // the window: then the next frame likely does too, and the clear before it
+  // is left out.
+  bool covered_window = false;
+  // Nothing was drawn into the window since the clear.
+  bool nothing_drawn = false;
+
+  // Does the clear left out, before anything else is drawn into the window.
+  void settleClear() {
+    if (clear_due)
+      p_window->clear(toSfmlColor(clear_color));
+    clear_due = false;
+    nothing_drawn = false;
+  }
   // The last frame's cells, if painted on a cleared back buffer.
   std::vector<Cell> previous;
   bool previous_on_clear = false;
@@ -269,6 +307,7 @@ struct Renderer::Impl {
     p_tile_text.reset();
     p_tile_rectangle.reset();
     p_tile_shader.reset();
+    p_cover_shader.reset();
     p_atlas.reset();
     p_grid.reset();
     p_probe.reset();
@@ -285,6 +324,9 @@ struct Renderer::Impl {
     retained.clear();
     p_retained_image.reset();
     is_cleared = false;
+    clear_due = false;
+    covered_window = false;
+    nothing_drawn = false;
     painted_on_clear = false;
     painted.clear();
     is_shown_known = false;
@@ -470,10 +512,12 @@ struct Renderer::Impl {
     const unsigned int atlas_width = static_cast<unsigned int>(TILES_PER_ROW * 2 * w);
     const unsigned int atlas_height = static_cast<unsigned int>(TILE_COUNT / TILES_PER_ROW * 2 * h);
     p_tile_shader = std::make_unique<sf::Shader>();
+    p_cover_shader = std::make_unique<sf::Shader>();
     p_atlas = std::make_unique<sf::RenderTexture>();
     p_grid = std::make_unique<sf::Texture>();
     p_probe = std::make_unique<sf::RenderTexture>();
     if (!p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
+        !p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_COVER_FRAGMENT_SHADER) ||
         !makeRenderTexture(*p_probe, static_cast<unsigned int>(4 * w),
                            static_cast<unsigned int>(3 * h)) ||
         !makeRenderTexture(*p_atlas, atlas_width, atlas_height) ||
@@ -481,23 +525,25 @@ struct Renderer::Impl {
       releaseTiles();
       return false;
     }
-    sf::Shader& tile_shader = *p_tile_shader;
     sf::Texture& grid = *p_grid;
     sf::RenderTexture& atlas = *p_atlas;
     grid_pixels.assign(static_cast<std::size_t>(columns) * rows * 4, 0);
     slot_writers.assign(static_cast<std::size_t>(columns) * rows, 0);
     grid.update(grid_pixels.data());
-    tile_shader.setUniform("grid", grid);
-    tile_shader.setUniform("atlas", atlas.getTexture());
-    const sf::Glsl::Vec2 atlas_size(static_cast<float>(atlas_width),
-                                    static_cast<float>(atlas_height));
-    tile_shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(columns),
-                                                        1.f / static_cast<float>(rows)));
-    tile_shader.setUniform("slot_scale",
-                           sf::Glsl::Vec2(255 * 2 * w / atlas_size.x, 255 * 2 * h / atlas_size.y));
-    tile_shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
-                                                        TILE_MARGIN_Y * h / atlas_size.y));
-    tile_shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
+    for (sf::Shader* p_shader : {p_tile_shader.get(), p_cover_shader.get()}) {
+      sf::Shader& tile_shader = *p_shader;
+      tile_shader.setUniform("grid", grid);
+      tile_shader.setUniform("atlas", atlas.getTexture());
+      const sf::Glsl::Vec2 atlas_size(static_cast<float>(atlas_width),
+                                      static_cast<float>(atlas_height));
+      tile_shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(columns),
+                                                          1.f / static_cast<float>(rows)));
+      tile_shader.setUniform(
+          "slot_scale", sf::Glsl::Vec2(255 * 2 * w / atlas_size.x, 255 * 2 * h / atlas_size.y));
+      tile_shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
+                                                          TILE_MARGIN_Y * h / atlas_size.y));
+      tile_shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
+    }
     p_tile_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(0, 0));
 #if SFML_VERSION_MAJOR >= 3
     p_tile_text = std::make_unique<sf::Text>(*p_font, "", 30);
@@ -583,17 +629,38 @@ struct Renderer::Impl {
       drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       return;
     }
-    for (std::size_t slot : grid_set) {
-      const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
-      const int tile = p_pixel[0] + p_pixel[1] * TILES_PER_ROW;
+    // First on a cleared back buffer, the copy paints every cell of the grid
+    // (a space on the clear colour where none is set), and the rest of the
+    // window gets the clear colour: that spares the clear.
+    const bool whole_window = is_cleared && nothing_drawn;
+    const int space_tile = ' ' * TILE_COLORS * TILE_COLORS + static_cast<int>(clear_color);
+    const auto ready = [&](int tile) {
       if (!tile_ready[static_cast<std::size_t>(tile)]) {
         tile_ready[static_cast<std::size_t>(tile)] = true;
         new_tiles.push_back(tile);
       }
+    };
+    for (std::size_t slot : grid_set) {
+      const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
+      ready(p_pixel[0] + p_pixel[1] * TILES_PER_ROW);
+    }
+    if (whole_window) {
+      ready(space_tile);
+      for (std::size_t k = 3; k < grid_pixels.size(); k += 4) {
+        if (grid_pixels[k] == 0) {
+          grid_pixels[k - 3] = static_cast<std::uint8_t>(space_tile % TILES_PER_ROW);
+          grid_pixels[k - 2] = static_cast<std::uint8_t>(space_tile / TILES_PER_ROW);
+        }
+      }
     }
     renderNewTiles();
     p_grid->update(grid_pixels.data());
-    const PixelBox& b = tile_box;
+    const PixelBox grid_area =
+        PixelBox{origin_cover.x0, origin_cover.y0,
+                 origin_cover.x0 + static_cast<float>(grid_columns_of_tiles()) * cell_w,
+                 origin_cover.y0 + static_cast<float>(grid_rows_of_tiles()) * cell_h}
+            .within(window_px);
+    const PixelBox& b = whole_window ? grid_area : tile_box;
     const PixelBox origin = rectangleCover(Vector(0, 0));
     const auto u = [&](float x) { return (x - origin.x0) / charWidth(); };
     const auto v = [&](float y) { return (y - origin.y0) / charHeight(); };
@@ -603,8 +670,27 @@ struct Renderer::Impl {
         vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)), vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
         vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)), vertex(b.x1, b.y1, white, u(b.x1), v(b.y1))};
     sf::RenderStates states(sf::BlendNone);
-    states.shader = p_tile_shader.get();
+    if (whole_window) {
+      states.shader = p_cover_shader.get();
+      clear_due = false;
+      covered_window = true;
+    } else {
+      settleClear();
+      states.shader = p_tile_shader.get();
+    }
     p_window->draw(quad.data(), quad.size(), sf::PrimitiveType::Triangles, states);
+    nothing_drawn = false;
+    if (whole_window) {
+      // The window's edges outside the grid.
+      pieces.assign(1, window_px);
+      subtractBox(pieces, grid_area, spare);
+      vertices.clear();
+      for (const PixelBox& piece : pieces)
+        addQuad(piece, toSfmlColor(clear_color), piece, PixelBox{0, 0, 0, 0});
+      if (!vertices.empty())
+        p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles,
+                       sf::RenderStates(sf::BlendNone));
+    }
     drawSpills();
     for (std::size_t slot : grid_set)
       grid_pixels[slot * 4 + 3] = 0;
@@ -664,6 +750,7 @@ struct Renderer::Impl {
     }
     if (vertices.empty())
       return;
+    settleClear();
     sf::RenderStates states;
     states.texture = &p_font->getTexture(size);
     p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles, states);
@@ -746,6 +833,7 @@ struct Renderer::Impl {
       p_bucket->clear();
     touched.clear();
 
+    settleClear();
     sf::RenderStates states;
     states.texture = &p_font->getTexture(size);
     p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles, states);
@@ -812,6 +900,7 @@ struct Renderer::Impl {
       rectangle_fan[k + 1] = vertex(corners[k % 4].x, corners[k % 4].y, fill, 1, 1);
     const Vector offset = cellRectangleOffset();
     rectangle_place.setPosition(sf::Vector2f(p.getX() + offset.getX(), p.getY() + offset.getY()));
+    settleClear();
     sf::RenderStates rectangle_states;
     rectangle_states.transform *= rectangle_place.getTransform();
     rectangle_states.texture = &page;
@@ -893,13 +982,18 @@ struct Renderer::Impl {
     if (!retained.empty() && retained_clear == clear_color && retained_page == page &&
         cells.size() >= retained.size() &&
         std::equal(retained.begin(), retained.end(), cells.begin())) {
+      // Paints every pixel: the clear is not needed.
       p_window->draw(sf::Sprite(*p_retained_image), sf::RenderStates(sf::BlendNone));
+      clear_due = false;
+      covered_window = nothing_drawn;
+      nothing_drawn = false;
       painted_cells = retained.size();
     } else if (previous_on_clear && previous_clear == clear_color) {
       const std::size_t shared = sharedPrefix(cells, previous);
       sf::Texture* p_image = shared >= MIN_RETAINED_CELLS ? retainedImage() : nullptr;
       if (p_image != nullptr) {
         paintCells(cells.data(), cells.data() + shared);
+        settleClear();
         p_image->update(*p_window);
         retained.assign(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(shared));
         retained_clear = clear_color;
@@ -941,12 +1035,29 @@ void Renderer::paint(const std::vector<Cell>& cells) {
   impl.painted.insert(impl.painted.end(), cells.begin(), cells.end());
 }
 
-void Renderer::cleared(Color color) {
+void Renderer::clear(Color color) {
   Impl& impl = *m_p_impl;
+  if (impl.p_window == nullptr)
+    return;
+  // A frame whose first draw painted the whole window is likely followed by
+  // another: its clear is left out until something else is drawn first.
+  impl.clear_due = impl.covered_window;
+  if (!impl.clear_due)
+    impl.p_window->clear(toSfmlColor(color));
+  impl.covered_window = false;
+  impl.nothing_drawn = true;
   impl.is_cleared = true;
   impl.clear_color = color;
   impl.painted_on_clear = true;
   impl.painted.clear();
+}
+
+void Renderer::settle() {
+  Impl& impl = *m_p_impl;
+  if (impl.p_window != nullptr && impl.clear_due) {
+    impl.settleClear();
+    impl.nothing_drawn = true;
+  }
 }
 
 void Renderer::shown() {

@@ -35,6 +35,10 @@ Vector cellRectangleOffset();
 // A frame that starts with the same 1024 or more cells as the frame before has
 // the image of those cells kept; later frames starting with them get it
 // copied in one draw over the whole window.
+// A run of tiles drawn first on a cleared back buffer covers every cell of
+// the grid (a space on the clear colour where none is set); after a frame
+// whose first draw covered the window so, the next clear is left out until a
+// draw that does not cover it comes first.
 class Renderer {
  public:
   Renderer();
@@ -50,8 +54,14 @@ class Renderer {
 
   // Paints the cells into the back buffer, over what it holds.
   void paint(const std::vector<Cell>& cells);
-  // The back buffer was just cleared to `color`.
-  void cleared(Color color);
+  // Clears the back buffer to `color`, or leaves the clear to be done before
+  // the next draw that does not paint the whole window anyway (after a frame
+  // whose first draw did): until then the back buffer may still hold the
+  // frame shown.
+  void clear(Color color);
+  // Does a clear left out by clear(): then the back buffer holds what it is
+  // said to (before it is shown or read).
+  void settle();
   // The back buffer was just shown.
   void shown();
   // Whether painting `cells` on a back buffer cleared to `color` would show

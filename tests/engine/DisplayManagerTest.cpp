@@ -777,6 +777,63 @@ TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
   }
 }
 
+// Frames shown one after another: after a frame whose tiles painted the whole
+// window the clear is left out, and the next frame paints every pixel again
+// or has the clear done first. Each frame is read back before it is shown
+// and compared with the plain drawing of it on a cleared window.
+TEST_F(DisplayRenderTest, FramesShownInTurnLookLikePlainDrawing) {
+  const std::vector<SceneOp> screen = backgroundScreen();
+  const std::vector<SceneOp> other_screen = backgroundScreen(100);
+  const std::vector<SceneOp> upper_half(screen.begin(), screen.begin() + 24 * 128);
+  struct Frame {
+    const char* what;
+    Color clear;
+    std::vector<SceneOp> ops;
+  };
+  const Frame frames[] = {
+      {"full screen", qw::BLACK, screen},
+      {"another full screen", qw::BLACK, joined(other_screen, mixedScene())},
+      {"few cells", qw::BLACK, fewGlyphsScene()},
+      {"full screen again", qw::BLACK, screen},
+      {"off the pixel grid first", qw::BLACK, joined(offGridScene(21, 200), screen)},
+      {"full screen on blue", qw::BLUE, other_screen},
+      {"upper half on green", qw::GREEN, upper_half},
+      {"full screen on black", qw::BLACK, screen},
+      {"nothing", qw::BLACK, {}},
+      {"full screen after nothing", qw::MAGENTA, other_screen},
+  };
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  std::vector<sf::Image> plain;
+  for (const Frame& frame : frames) {
+    window().clear(display().mapQuillwingColorToSFMLColor(frame.clear));
+    drawPlain(window(), font, frame.ops);
+    plain.push_back(display().captureFrame());
+  }
+  // Each clear colour is set for the swap before its frame only: the cells'
+  // rectangles stay black, as in the plain drawing.
+  ASSERT_EQ(display().setBackgroundColor(frames[0].clear), 0);
+  ASSERT_EQ(display().swapBuffers(), 0);
+  ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
+  for (std::size_t f = 0; f < std::size(frames); f++) {
+    SCOPED_TRACE(frames[f].what);
+    drawQueued(display(), frames[f].ops);
+    ASSERT_EQ(display().renderFrame(), 0);
+    const sf::Image fast = display().captureFrame();
+    const Difference d = compare(plain[f], fast);
+    EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
+                           << d.first_x << ", " << d.first_y << ")";
+    const Color next = f + 1 < std::size(frames) ? frames[f + 1].clear : qw::BLACK;
+    ASSERT_EQ(display().setBackgroundColor(next), 0);
+    ASSERT_EQ(display().swapBuffers(), 0);
+    ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
+  }
+  // After a full screen, the shown frame's pixels are not left behind.
+  const sf::Image cleared = display().captureFrame();
+  EXPECT_EQ(distinctColors(cleared), 1);
+  EXPECT_EQ(qwtest::pixel(cleared, 512, 384), sf::Color::Black);
+}
+
 // Every printable character of the shipped font stays whole next to its
 // neighbours: drawn alone, then again with its eight neighbouring cells drawn
 // after it as spaces, no lit pixel of the glyph (white at half intensity or
