@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "DisplayManager.h"
 
@@ -129,17 +130,21 @@ const float TILE_MARGIN_Y = 0.5f;
 
 // Copies, for every pixel of the quad drawn, the tile of the grid cell whose
 // background rectangle holds the pixel; pixels of empty grid cells are left
-// as they are. Texture coordinates are window pixels measured in cells from
-// the first pixel of cell (0, 0)'s rectangle, so that their whole part is the
-// cell and their fraction the place in its tile. A grid texel holds the
-// column and row of the tile's slot in the atlas. The atlas was rendered to,
-// so its rows are stored bottom up.
+// as they are (see EMPTY_SHOWS_THROUGH). Texture coordinates are window pixels measured in cells
+// from the first pixel of cell (0, 0)'s rectangle, so that their whole part is the cell and their
+// fraction the place in its tile. A grid texel holds the column and row of the tile's slot in the
+// atlas. The atlas was rendered to, so its rows are stored bottom up.
 const char* const TILE_VERTEX_SHADER = R"(
 void main() {
   gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
   gl_TexCoord[0] = gl_MultiTexCoord0;
 }
 )";
+// EMPTY_SHOWS_THROUGH: cells no tile is set for (alpha 0 in the grid) are
+// left as they are. Without it (the copy over every cell of the grid, on a
+// back buffer holding only the clear colour, or to be cleared) each grid
+// texel holds a tile's slot, that of a space on the clear colour where no
+// cell is set: a choice in the shader would cost as much as the copy.
 const char* const TILE_FRAGMENT_SHADER = R"(
 uniform sampler2D grid;
 uniform sampler2D atlas;
@@ -150,41 +155,18 @@ uniform vec2 cell_scale;
 void main() {
   vec2 cell = gl_TexCoord[0].xy;
   vec4 slot = texture2D(grid, cell * grid_scale);
+#ifdef EMPTY_SHOWS_THROUGH
   if (slot.a < 0.5)
     discard;
-  vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
-  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
-}
-)";
-
-// The same copy over every cell of the grid, of a back buffer holding only
-// the clear colour (or to be cleared): each grid texel holds a tile's slot,
-// that of a space on the clear colour where no cell is set. (A choice in the
-// shader would cost as much as the copy.)
-const char* const TILE_COVER_FRAGMENT_SHADER = R"(
-uniform sampler2D grid;
-uniform sampler2D atlas;
-uniform vec2 grid_scale;
-uniform vec2 slot_scale;
-uniform vec2 tile_start;
-uniform vec2 cell_scale;
-void main() {
-  vec2 cell = gl_TexCoord[0].xy;
-  vec4 slot = texture2D(grid, cell * grid_scale);
-  vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
-  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
-}
-)";
-
-bool makeTexture(sf::Texture& texture, unsigned int width, unsigned int height) {
-#if SFML_VERSION_MAJOR >= 3
-  return texture.resize(sf::Vector2u(width, height));
-#else
-  return texture.create(width, height);
 #endif
+  vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
+  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
 }
+)";
 
-bool makeRenderTexture(sf::RenderTexture& texture, unsigned int width, unsigned int height) {
+// Sizes a texture or a render texture, whose calls differ between versions.
+template <typename T>
+bool makeTexture(T& texture, unsigned int width, unsigned int height) {
 #if SFML_VERSION_MAJOR >= 3
   return texture.resize(sf::Vector2u(width, height));
 #else
@@ -243,7 +225,7 @@ struct Renderer::Impl {
   bool tiles_tried = false;
   bool has_tiles = false;
   std::unique_ptr<sf::Shader> p_tile_shader;
-  std::unique_ptr<sf::Shader> p_cover_shader;  // see TILE_COVER_FRAGMENT_SHADER
+  std::unique_ptr<sf::Shader> p_cover_shader;  // TILE_FRAGMENT_SHADER over every cell
   std::unique_ptr<sf::RenderTexture> p_atlas;
   std::vector<bool> tile_ready;  // by tile: byte * 64 + colour * 8 + background
   std::unique_ptr<sf::Texture> p_grid;
@@ -516,12 +498,13 @@ struct Renderer::Impl {
     p_atlas = std::make_unique<sf::RenderTexture>();
     p_grid = std::make_unique<sf::Texture>();
     p_probe = std::make_unique<sf::RenderTexture>();
-    if (!p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
-        !p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_COVER_FRAGMENT_SHADER) ||
-        !makeRenderTexture(*p_probe, static_cast<unsigned int>(4 * w),
-                           static_cast<unsigned int>(3 * h)) ||
-        !makeRenderTexture(*p_atlas, atlas_width, atlas_height) ||
-        !makeTexture(*p_grid, columns, rows)) {
+    const std::string empty_shows_through =
+        std::string("#define EMPTY_SHOWS_THROUGH\n") + TILE_FRAGMENT_SHADER;
+    if (!p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, empty_shows_through) ||
+        !p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
+        !makeTexture(*p_probe, static_cast<unsigned int>(4 * w),
+                     static_cast<unsigned int>(3 * h)) ||
+        !makeTexture(*p_atlas, atlas_width, atlas_height) || !makeTexture(*p_grid, columns, rows)) {
       releaseTiles();
       return false;
     }
