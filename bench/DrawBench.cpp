@@ -88,6 +88,24 @@ void BM_DrawChFullScreenSame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size()));
 }
 
+// A title screen: the same full-screen background, and a line of text that
+// changes every frame (a blinking prompt), so every frame is painted.
+void BM_DrawChFullScreenFewChanging(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const std::vector<ScreenCell>& cells = fullScreen();
+  static int frame = 0;
+  for (auto _ : state) {
+    for (const ScreenCell& c : cells)
+      dm.drawCh(c.position, c.ch, c.color);
+    frame++;
+    for (int i = 0; i < 15; i++)
+      dm.drawCh(qw::Vector(static_cast<float>(56 + i), 30),
+                frame % 2 == 0 ? "Press P to play"[i] : ' ', qw::YELLOW);
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size() + 15));
+}
+
 // A game's frame: the same full-screen background, then 30 small pictures of
 // 5 x 2 characters moving by fractions of a cell, so off the pixel grid; with
 // `mixed`, every other picture stands on whole cells, so batches of cells on
@@ -185,6 +203,7 @@ void BM_RectangleAndTextPerCell(benchmark::State& state) {
 BENCHMARK(BM_DisplayAndClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenSame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawChFullScreenFewChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_DrawChBackgroundAndPictures, moving, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

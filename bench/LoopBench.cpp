@@ -2,8 +2,11 @@
 // objects (8, or the count given), runs 300 steps with runStep (feeding each
 // result back as the next adjustment) and prints mean, median and 99th
 // percentile step length in ms. With 0 objects it is an engine window
-// presenting empty frames. Needs a display and the font in the working
-// directory; from the build tree: xvfb-run -a bench/loop_bench [steps [objects]]
+// presenting empty frames (a frame the same as the last is not shown again,
+// but once a second); with `present` 1 each step's frame differs from the last
+// by a space moving between two cells, so that every empty-looking frame is
+// painted and shown. Needs a display and the font in the working directory;
+// from the build tree: xvfb-run -a bench/loop_bench [steps [objects [present]]]
 
 #include <algorithm>
 #include <cstdio>
@@ -43,13 +46,33 @@ double percentile(const std::vector<double>& sorted, double p) {
   return sorted[std::min(index, sorted.size() - 1)];
 }
 
+// Draws a space, on a cell of its own each step: the frame changes, its
+// pixels do not.
+class Blank : public qw::Object {
+ public:
+  Blank() {
+    setType("Blank");
+    setCollisionResponse(qw::IGNORE);
+  }
+
+  int draw() override {
+    m_step++;
+    return qw::DisplayManager::getInstance().drawCh(qw::Vector(static_cast<float>(m_step % 2), 0),
+                                                    ' ', qw::WHITE);
+  }
+
+ private:
+  int m_step = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::atoi(argv[1]) : 300;
   const int objects = argc > 2 ? std::atoi(argv[2]) : 8;
+  const bool present = argc > 3 && std::atoi(argv[3]) != 0;
   if (steps <= 0 || objects < 0) {
-    std::fprintf(stderr, "usage: %s [steps > 0 [objects >= 0]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [steps > 0 [objects >= 0 [present 0|1]]]\n", argv[0]);
     return 2;
   }
   qw::GameManager& gm = qw::GameManager::getInstance();
@@ -63,6 +86,8 @@ int main(int argc, char** argv) {
     new Mote(10.0f + 12.0f * static_cast<float>(i % 8),
              10.0f + 3.0f * static_cast<float>(i % 8) + static_cast<float>(i / 8),
              static_cast<char>('a' + i % 26));
+  if (present)
+    new Blank;
 
   std::vector<double> step_ms;
   step_ms.reserve(steps);

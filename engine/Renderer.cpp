@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "DisplayManager.h"
@@ -106,6 +107,10 @@ const std::size_t MIN_RETAINED_CELLS = 1024;
 
 // Whole cells in a row below which copying tiles costs more than batching.
 const std::size_t MIN_TILE_RUN = 256;
+// Frames with fewer than one blank cell in this many are painted as they are.
+const std::size_t MIN_BLANK_SHARE = 8;
+// Cells the copy may cover per cell of the run before batching costs less.
+const float MAX_TILE_SPREAD = 2;
 
 // Repeats of the frame on screen left unshown before it is shown again.
 const int MAX_UNSHOWN_REPEATS = 29;
@@ -220,6 +225,14 @@ struct Renderer::Impl {
   sf::Transformable rectangle_place, text_place;
   std::array<sf::Vertex, 6> rectangle_fan;
   std::array<sf::Vertex, 6> glyph_triangles;
+
+  // Working storage of withoutBlankCells(), kept between frames.
+  std::vector<Cell> visible_cells;
+  // By cell of visible_cells: its rectangle paints the clear colour over the
+  // clear colour only, so it may be left out.
+  std::vector<std::uint8_t> blank_rectangles;
+  std::vector<std::uint64_t> inked;  // by pixel, a bit in rows of words: may differ from the clear
+  int inked_words = 0;               // words in a row
 
   // The tiles (see flushTiles). Made on first use: textures need a display.
   bool tiles_tried = false;
@@ -604,18 +617,24 @@ struct Renderer::Impl {
   void flushTiles() {
     if (grid_set.empty())
       return;
-    if (kept_cells.size() < MIN_TILE_RUN) {
-      // Fewer cells than a grid upload is worth: batch them.
+    // First on a cleared back buffer, the copy paints every cell of the grid
+    // (a space on the clear colour where none is set), and the rest of the
+    // window gets the clear colour: that spares the clear.
+    const bool whole_window = is_cleared && nothing_drawn;
+    // The copy costs by the pixels it covers, batches by the cells.
+    const float copied_cells =
+        whole_window
+            ? static_cast<float>(grid_columns_of_tiles() * grid_rows_of_tiles())
+            : (tile_box.x1 - tile_box.x0) * (tile_box.y1 - tile_box.y0) / (cell_w * cell_h);
+    if (kept_cells.size() < MIN_TILE_RUN ||
+        static_cast<float>(kept_cells.size()) * MAX_TILE_SPREAD < copied_cells) {
+      // Fewer cells than a grid upload is worth, or spread too thinly: batch them.
       for (std::size_t slot : grid_set)
         grid_pixels[slot * 4 + 3] = 0;
       grid_set.clear();
       drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       return;
     }
-    // First on a cleared back buffer, the copy paints every cell of the grid
-    // (a space on the clear colour where none is set), and the rest of the
-    // window gets the clear colour: that spares the clear.
-    const bool whole_window = is_cleared && nothing_drawn;
     const int space_tile = ' ' * TILE_COLORS * TILE_COLORS + static_cast<int>(clear_color);
     const auto ready = [&](int tile) {
       if (!tile_ready[static_cast<std::size_t>(tile)]) {
@@ -739,6 +758,15 @@ struct Renderer::Impl {
     p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles, states);
   }
 
+  // Whether the cell's rectangle may be left out (see withoutBlankCells).
+  bool hasBlankRectangle(const Cell* p_cell) const {
+    const std::less<const Cell*> before;
+    if (visible_cells.empty() || before(p_cell, visible_cells.data()) ||
+        !before(p_cell, visible_cells.data() + visible_cells.size()))
+      return false;
+    return blank_rectangles[static_cast<std::size_t>(p_cell - visible_cells.data())] != 0;
+  }
+
   // Paints cells at whole-pixel positions with one draw call over the font's
   // page texture, looking exactly as if each cell's background rectangle and
   // then its glyph were drawn in turn.
@@ -771,12 +799,15 @@ struct Renderer::Impl {
     // its edges lie three tenths of a pixel away from the nearest centres.
     covers.resize(count);
     for (std::size_t i = 0; i < count; i++) {
-      covers[i] = rectangleCover(spacesToPixels(p_begin[i]->position)).within(window_box);
-      forEachBucket(covers[i], [&](std::vector<std::size_t>& bucket) {
-        if (bucket.empty())
-          touched.push_back(&bucket);
-        bucket.push_back(i);
-      });
+      covers[i] = hasBlankRectangle(p_begin[i])
+                      ? PixelBox{0, 0, 0, 0}
+                      : rectangleCover(spacesToPixels(p_begin[i]->position)).within(window_box);
+      if (!covers[i].isEmpty())
+        forEachBucket(covers[i], [&](std::vector<std::size_t>& bucket) {
+          if (bucket.empty())
+            touched.push_back(&bucket);
+          bucket.push_back(i);
+        });
     }
 
     vertices.clear();
@@ -938,6 +969,91 @@ struct Renderer::Impl {
     finish_run();
   }
 
+  // Marks the pixels of `box` (within the window) as inked, or tells whether
+  // any of them is.
+  bool inkedIn(const PixelBox& box, bool mark) {
+    const int x0 = std::max(static_cast<int>(std::floor(box.x0)), 0);
+    const int x1 = std::min(static_cast<int>(std::ceil(box.x1)), static_cast<int>(window_px.x1));
+    const int y0 = std::max(static_cast<int>(std::floor(box.y0)), 0);
+    const int y1 = std::min(static_cast<int>(std::ceil(box.y1)), static_cast<int>(window_px.y1));
+    for (int y = y0; y < y1; y++) {
+      std::uint64_t* p_row = &inked[static_cast<std::size_t>(y * inked_words)];
+      for (int x = x0; x < x1;) {
+        const int bit = x % 64;
+        const int bits = std::min(64 - bit, x1 - x);
+        const std::uint64_t mask = (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1)
+                                   << bit;
+        std::uint64_t& word = p_row[x / 64];
+        if (mark)
+          word |= mask;
+        else if ((word & mask) != 0)
+          return true;
+        x += bits;
+      }
+    }
+    return false;
+  }
+
+  // The cells of a frame painted on a back buffer cleared to `clear_color`
+  // that may change a pixel of it. A cell without a glyph whose background is
+  // the clear colour (most of a game's border and pictures are such spaces)
+  // paints the clear colour over its rectangle: it is left out unless a cell
+  // before it inked a pixel there (with its glyph, or a rectangle of another
+  // colour); the same rectangle of a cell with a glyph is marked blank in
+  // blank_rectangles. Cells whose pixels all miss the window are left out.
+  const std::vector<Cell>& withoutBlankCells(const std::vector<Cell>& cells) {
+    takeFrameGeometry();
+    visible_cells.clear();
+    blank_rectangles.clear();
+    const unsigned int size = glyphCharacterSize();
+    std::size_t blanks = 0;
+    for (const Cell& cell : cells)
+      blanks += cell.background == clear_color && !glyphQuad(cell.ch, size).visible;
+    if (blanks * MIN_BLANK_SHARE < cells.size())
+      return cells;  // not worth the search
+    inked_words = (static_cast<int>(window_px.x1) + 63) / 64;
+    inked.assign(static_cast<std::size_t>(inked_words) * static_cast<std::size_t>(window_px.y1), 0);
+    const bool has_probe = prepareTiles();
+    for (const Cell& cell : cells) {
+      const float x = cell.position.getX() * cell_w;
+      const float y = cell.position.getY() * cell_h;
+      if (!std::isfinite(x) || !std::isfinite(y))
+        continue;
+      const GlyphQuad& q = glyphQuad(cell.ch, size);
+      // With a pixel to spare for rounding.
+      const PixelBox reach =
+          PixelBox{x + q.reach_x0 - 1, y + q.reach_y0 - 1, x + q.reach_x1 + 1, y + q.reach_y1 + 1}
+              .within(window_px);
+      if (reach.isEmpty())
+        continue;
+      const bool whole = isPixelAligned(x) && isPixelAligned(y);
+      PixelBox cover = rectangleCover(Vector(x, y));
+      if (!whole)
+        cover = {cover.x0 - 1, cover.y0 - 1, cover.x1 + 1, cover.y1 + 1};
+      if (!q.visible && cell.background == clear_color) {
+        if (inkedIn(cover, false)) {
+          visible_cells.push_back(cell);
+          blank_rectangles.push_back(0);
+        }
+        continue;
+      }
+      visible_cells.push_back(cell);
+      blank_rectangles.push_back(cell.background == clear_color && !inkedIn(cover, false));
+      if (cell.background != clear_color)
+        inkedIn(cover, true);
+      if (!q.visible)
+        continue;
+      if (whole && has_probe) {
+        staysInCell(cell.ch);
+        const PixelBox& ink = ink_boxes[static_cast<unsigned char>(cell.ch)];
+        inkedIn({x + ink.x0, y + ink.y0, x + ink.x1, y + ink.y1}, true);
+      } else {
+        inkedIn({x + q.left - 1, y + q.top - 1, x + q.right + 1, y + q.bottom + 1}, true);
+      }
+    }
+    return visible_cells;
+  }
+
   // A window-sized texture for the kept image; null (and no image kept) when
   // none can be made.
   sf::Texture* retainedImage() {
@@ -1009,12 +1125,13 @@ void Renderer::paint(const std::vector<Cell>& cells) {
   Impl& impl = *m_p_impl;
   if (impl.p_window == nullptr || cells.empty())
     return;  // the back buffer and the last frame stay as they are
-  const std::size_t first = impl.is_cleared ? impl.paintRetainedPrefix(cells) : 0;
-  impl.paintCells(cells.data() + first, cells.data() + cells.size());
+  const std::vector<Cell>& kept = impl.is_cleared ? impl.withoutBlankCells(cells) : cells;
+  const std::size_t first = impl.is_cleared ? impl.paintRetainedPrefix(kept) : 0;
+  impl.paintCells(kept.data() + first, kept.data() + kept.size());
   impl.previous_on_clear = impl.is_cleared;
   impl.previous_clear = impl.clear_color;
   impl.is_cleared = false;
-  impl.previous = cells;
+  impl.previous = kept;
   impl.painted.insert(impl.painted.end(), cells.begin(), cells.end());
 }
 

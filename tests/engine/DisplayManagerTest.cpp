@@ -834,6 +834,84 @@ TEST_F(DisplayRenderTest, FramesShownInTurnLookLikePlainDrawing) {
   EXPECT_EQ(qwtest::pixel(cleared, 512, 384), sf::Color::Black);
 }
 
+// A game's screen on a back buffer cleared to `clear`: a grid of spaces with
+// a border of lines and a few words (most spaces paint the clear colour over
+// the clear colour, so they need not be painted), then spaces drawn over what
+// reaches them: right of and below glyphs (their ink must be painted over),
+// over a block of another background (half of it back to the clear colour),
+// and off the pixel grid over words.
+std::vector<SceneOp> blankScreen(Color clear) {
+  std::vector<SceneOp> ops = {background(clear)};
+  const std::string words = "Pin the insects: WMW @#% mw";
+  for (int y = 0; y < 48; y++) {
+    for (int x = 0; x < 128; x++) {
+      char c = ' ';
+      if (y == 0 || y == 47)
+        c = x % 40 == 0 ? '+' : '=';
+      else if (x == 0 || x == 127 || x == 90)
+        c = '|';
+      else if (y % 9 == 4 && x >= 10 && x < 10 + static_cast<int>(words.size()))
+        c = words[static_cast<std::size_t>(x - 10)];
+      ops.push_back(ch(static_cast<float>(x), static_cast<float>(y), c, Color(1 + (x + y) % 7)));
+    }
+  }
+  for (int y = 4; y < 48; y += 9)
+    for (int x = 10; x < 10 + static_cast<int>(words.size()); x += 2) {
+      ops.push_back(ch(static_cast<float>(x + 1), static_cast<float>(y), ' ', qw::WHITE));
+      ops.push_back(ch(static_cast<float>(x), static_cast<float>(y + 1), ' ', qw::WHITE));
+    }
+  ops.push_back(background(qw::YELLOW));
+  for (int y = 20; y < 24; y++)
+    for (int x = 100; x < 110; x++)
+      ops.push_back(ch(static_cast<float>(x), static_cast<float>(y), ' ', qw::WHITE));
+  ops.push_back(background(clear));
+  for (int y = 21; y < 23; y++)
+    for (int x = 100; x < 105; x++)
+      ops.push_back(ch(static_cast<float>(x), static_cast<float>(y), ' ', qw::WHITE));
+  for (int i = 0; i < 6; i++)
+    ops.push_back(ch(10.4f + 2.3f * static_cast<float>(i), 13.3f, ' ', qw::WHITE));
+  return ops;
+}
+
+// Frames shown by swapBuffers(), each painted on a back buffer cleared to its
+// colour with spaces on that colour among its cells, look like plain drawing.
+TEST_F(DisplayRenderTest, SpacesOnTheClearColourLookLikePlainDrawing) {
+  struct Frame {
+    const char* what;
+    Color clear;
+    std::vector<SceneOp> ops;
+  };
+  const Frame frames[] = {
+      {"on black", qw::BLACK, blankScreen(qw::BLACK)},
+      {"on black again", qw::BLACK, blankScreen(qw::BLACK)},
+      {"on blue", qw::BLUE, blankScreen(qw::BLUE)},
+      {"black spaces on blue", qw::BLUE, blankScreen(qw::BLACK)},
+      {"full screen, then spaces on black", qw::BLACK,
+       joined(backgroundScreen(), blankScreen(qw::BLACK))},
+      {"off the pixel grid, then spaces", qw::BLACK,
+       joined(offGridScene(31, 400), blankScreen(qw::BLACK))},
+  };
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  for (const Frame& frame : frames) {
+    SCOPED_TRACE(frame.what);
+    window().clear(display().mapQuillwingColorToSFMLColor(frame.clear));
+    drawPlain(window(), font, frame.ops);
+    const sf::Image plain = display().captureFrame();
+
+    ASSERT_EQ(display().setBackgroundColor(frame.clear), 0);
+    ASSERT_EQ(display().swapBuffers(), 0);  // nothing queued: shows and clears
+    drawQueued(display(), frame.ops);
+    ASSERT_EQ(display().renderFrame(), 0);
+    const sf::Image fast = display().captureFrame();
+
+    EXPECT_GT(distinctColors(plain), 8);
+    const Difference d = compare(plain, fast);
+    EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
+                           << d.first_x << ", " << d.first_y << ")";
+  }
+}
+
 // Every printable character of the shipped font stays whole next to its
 // neighbours: drawn alone, then again with its eight neighbouring cells drawn
 // after it as spaces, no lit pixel of the glyph (white at half intensity or

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# CPU a program uses while it runs on its own: ticks (1/100 s, utime + stime
+# from /proc) over SECONDS seconds, counted from WARMUP seconds after start.
+# Each program gets an X server of its own; they run side by side.
+# Run: bench/idle_cpu.sh [-s SECONDS] [-w WARMUP] 'dir:command' ...
+#   e.g. bench/idle_cpu.sh 'build:game/tarrowen' 'build-bench:bench/loop_bench 600 0'
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+seconds=10
+warmup=2
+while getopts "s:w:" opt; do
+  case "$opt" in
+    s) seconds="$OPTARG" ;;
+    w) warmup="$OPTARG" ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[ $# -ge 1 ] || { echo "usage: $0 [-s seconds] [-w warmup] 'dir:command' ..." >&2; exit 2; }
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The program's own process: the newest one started under the X server's wrapper.
+program_pid() { pgrep -n -P "$1" -f "$2" || true; }
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+i=0
+for spec in "$@"; do
+  dir="${spec%%:*}"
+  cmd="${spec#*:}"
+  (cd "$here/$dir" && exec "$here/tools/with-x-server.sh" bash -c "$cmd & echo \$! > $out/pid.$i; wait" \
+     >"$out/log.$i" 2>&1) &
+  i=$((i + 1))
+done
+sleep "$warmup"
+declare -a start
+for ((k = 0; k < i; k++)); do start[k]="$(ticks "$(cat "$out/pid.$k")")"; done
+sleep "$seconds"
+for ((k = 0; k < i; k++)); do
+  pid="$(cat "$out/pid.$k")"
+  echo "$(( $(ticks "$pid") - start[k] )) ticks in ${seconds} s: ${*:k+1:1}"
+  kill "$pid" 2>/dev/null || true
+done
+wait 2>/dev/null || true
