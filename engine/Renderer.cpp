@@ -109,7 +109,8 @@ const std::size_t MIN_RETAINED_CELLS = 1024;
 const std::size_t MIN_TILE_RUN = 256;
 // Frames with fewer than one blank cell in this many are painted as they are.
 const std::size_t MIN_BLANK_SHARE = 8;
-// Cells the copy may cover per cell of the run before batching costs less.
+// Cells the copy over the run's box may cover per cell of the run before
+// copying by runs in rows costs less.
 const float MAX_TILE_SPREAD = 2;
 
 // Repeats of the frame on screen left unshown before it is shown again.
@@ -245,6 +246,7 @@ struct Renderer::Impl {
   std::vector<std::uint8_t>
       grid_pixels;                    // RGBA per cell: its tile's slot column and row, 255 when set
   std::vector<std::size_t> grid_set;  // cells set in grid_pixels
+  std::vector<std::size_t> sorted_slots;  // grid_set in order, to find runs in rows
   std::vector<std::size_t> slot_writers;  // by grid cell: the last cell of the run set there
   std::vector<int> new_tiles;             // tiles to draw before the next copy
   PixelBox tile_box = {0, 0, 0, 0};       // pixels the set cells' rectangles cover
@@ -617,24 +619,23 @@ struct Renderer::Impl {
   void flushTiles() {
     if (grid_set.empty())
       return;
-    // First on a cleared back buffer, the copy paints every cell of the grid
-    // (a space on the clear colour where none is set), and the rest of the
-    // window gets the clear colour: that spares the clear.
-    const bool whole_window = is_cleared && nothing_drawn;
-    // The copy costs by the pixels it covers, batches by the cells.
-    const float copied_cells =
-        whole_window
-            ? static_cast<float>(grid_columns_of_tiles() * grid_rows_of_tiles())
-            : (tile_box.x1 - tile_box.x0) * (tile_box.y1 - tile_box.y0) / (cell_w * cell_h);
-    if (kept_cells.size() < MIN_TILE_RUN ||
-        static_cast<float>(kept_cells.size()) * MAX_TILE_SPREAD < copied_cells) {
-      // Fewer cells than a grid upload is worth, or spread too thinly: batch them.
+    if (kept_cells.size() < MIN_TILE_RUN) {
+      // Fewer cells than a grid upload is worth: batch them.
       for (std::size_t slot : grid_set)
         grid_pixels[slot * 4 + 3] = 0;
       grid_set.clear();
       drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       return;
     }
+    // The copy costs by the pixels it covers: cells spread thinly over the
+    // box they span are copied by runs of set cells in each row instead.
+    const float box_cells =
+        (tile_box.x1 - tile_box.x0) * (tile_box.y1 - tile_box.y0) / (cell_w * cell_h);
+    const bool by_rows = static_cast<float>(grid_set.size()) * MAX_TILE_SPREAD < box_cells;
+    // First on a cleared back buffer, the copy paints every cell of the grid
+    // (a space on the clear colour where none is set), and the rest of the
+    // window gets the clear colour: that spares the clear.
+    const bool whole_window = is_cleared && nothing_drawn && !by_rows;
     const int space_tile = ' ' * TILE_COLORS * TILE_COLORS + static_cast<int>(clear_color);
     const auto ready = [&](int tile) {
       if (!tile_ready[static_cast<std::size_t>(tile)]) {
@@ -662,15 +663,42 @@ struct Renderer::Impl {
                  origin_cover.x0 + static_cast<float>(grid_columns_of_tiles()) * cell_w,
                  origin_cover.y0 + static_cast<float>(grid_rows_of_tiles()) * cell_h}
             .within(window_px);
-    const PixelBox& b = whole_window ? grid_area : tile_box;
     const PixelBox origin = rectangleCover(Vector(0, 0));
+    // Texture coordinates: window pixels in cells from cell (0, 0)'s rectangle.
     const auto u = [&](float x) { return (x - origin.x0) / charWidth(); };
     const auto v = [&](float y) { return (y - origin.y0) / charHeight(); };
-    const sf::Color white = sf::Color::White;
-    const std::array<sf::Vertex, 6> quad = {
-        vertex(b.x0, b.y0, white, u(b.x0), v(b.y0)), vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
-        vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)), vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
-        vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)), vertex(b.x1, b.y1, white, u(b.x1), v(b.y1))};
+    const auto add_copy = [&](const PixelBox& b) {
+      if (b.isEmpty())
+        return;
+      const sf::Color white = sf::Color::White;
+      vertices.insert(
+          vertices.end(),
+          {vertex(b.x0, b.y0, white, u(b.x0), v(b.y0)), vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
+           vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)), vertex(b.x0, b.y1, white, u(b.x0), v(b.y1)),
+           vertex(b.x1, b.y0, white, u(b.x1), v(b.y0)),
+           vertex(b.x1, b.y1, white, u(b.x1), v(b.y1))});
+    };
+    vertices.clear();
+    if (by_rows) {
+      sorted_slots.assign(grid_set.begin(), grid_set.end());
+      std::sort(sorted_slots.begin(), sorted_slots.end());
+      const std::size_t columns = static_cast<std::size_t>(grid_columns_of_tiles());
+      for (std::size_t k = 0; k < sorted_slots.size();) {
+        const std::size_t first = sorted_slots[k];
+        std::size_t last = first;
+        for (k++; k < sorted_slots.size() && sorted_slots[k] == last + 1 &&
+                  sorted_slots[k] % columns != 0;
+             k++)
+          last = sorted_slots[k];
+        const float x0 = origin.x0 + static_cast<float>(first % columns) * cell_w;
+        const float y0 = origin.y0 + static_cast<float>(first / columns) * cell_h;
+        const PixelBox run = {x0, y0, x0 + static_cast<float>(last - first + 1) * cell_w,
+                              y0 + cell_h};
+        add_copy(run.within(window_px));
+      }
+    } else {
+      add_copy(whole_window ? grid_area : tile_box);
+    }
     sf::RenderStates states(sf::BlendNone);
     if (whole_window) {
       states.shader = p_cover_shader.get();
@@ -680,7 +708,7 @@ struct Renderer::Impl {
       settleClear();
       states.shader = p_tile_shader.get();
     }
-    p_window->draw(quad.data(), quad.size(), sf::PrimitiveType::Triangles, states);
+    p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles, states);
     nothing_drawn = false;
     if (whole_window) {
       // The window's edges outside the grid.
