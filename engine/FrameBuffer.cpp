@@ -4,19 +4,6 @@
 
 namespace qw {
 
-bool operator==(const Cell& a, const Cell& b) {
-  return a.position.getX() == b.position.getX() && a.position.getY() == b.position.getY() &&
-         a.ch == b.ch && a.color == b.color && a.background == b.background;
-}
-
-bool operator!=(const Cell& a, const Cell& b) {
-  return !(a == b);
-}
-
-void FrameBuffer::add(const Cell& cell) {
-  m_cells.push_back(cell);
-}
-
 void FrameBuffer::clear() {
   m_cells.clear();
 }

@@ -18,15 +18,21 @@ struct Cell {
   Color background;
 };
 
-bool operator==(const Cell& a, const Cell& b);
-bool operator!=(const Cell& a, const Cell& b);
+// Inline: frames are compared cell by cell every step.
+inline bool operator==(const Cell& a, const Cell& b) {
+  return a.position.getX() == b.position.getX() && a.position.getY() == b.position.getY() &&
+         a.ch == b.ch && a.color == b.color && a.background == b.background;
+}
+inline bool operator!=(const Cell& a, const Cell& b) {
+  return !(a == b);
+}
 
 // The cells of the frame being built, in drawing order, as plain data: what
 // drawCh() queued and the renderer will paint. Needs no window, so tests can
 // read a frame as text without an X server.
 class FrameBuffer {
  public:
-  void add(const Cell& cell);
+  void add(const Cell& cell) { m_cells.push_back(cell); }
   void clear();
   bool isEmpty() const;
   const std::vector<Cell>& getCells() const;

@@ -234,6 +234,11 @@ struct Renderer::Impl {
   std::vector<std::uint8_t> blank_rectangles;
   std::vector<std::uint64_t> inked;  // by pixel, a bit in rows of words: may differ from the clear
   int inked_words = 0;               // words in a row
+  // By square of INK_BLOCK pixels, in rows of ink_block_columns: whether any
+  // pixel in it is inked.
+  std::vector<std::uint8_t> inked_blocks;
+  int ink_block_columns = 0;
+  static constexpr int INK_BLOCK = 16;
 
   // The tiles (see flushTiles). Made on first use: textures need a display.
   bool tiles_tried = false;
@@ -1004,6 +1009,20 @@ struct Renderer::Impl {
     const int x1 = std::min(static_cast<int>(std::ceil(box.x1)), static_cast<int>(window_px.x1));
     const int y0 = std::max(static_cast<int>(std::floor(box.y0)), 0);
     const int y1 = std::min(static_cast<int>(std::ceil(box.y1)), static_cast<int>(window_px.y1));
+    if (x0 >= x1 || y0 >= y1)
+      return false;
+    // The squares of INK_BLOCK pixels first: most spaces meet no ink at all.
+    bool any = false;
+    for (int by = y0 / INK_BLOCK; by <= (y1 - 1) / INK_BLOCK; by++) {
+      std::uint8_t* p_row = &inked_blocks[static_cast<std::size_t>(by * ink_block_columns)];
+      for (int bx = x0 / INK_BLOCK; bx <= (x1 - 1) / INK_BLOCK; bx++) {
+        if (mark)
+          p_row[bx] = 1;
+        any = any || p_row[bx] != 0;
+      }
+    }
+    if (!mark && !any)
+      return false;
     for (int y = y0; y < y1; y++) {
       std::uint64_t* p_row = &inked[static_cast<std::size_t>(y * inked_words)];
       for (int x = x0; x < x1;) {
@@ -1041,6 +1060,10 @@ struct Renderer::Impl {
       return cells;  // not worth the search
     inked_words = (static_cast<int>(window_px.x1) + 63) / 64;
     inked.assign(static_cast<std::size_t>(inked_words) * static_cast<std::size_t>(window_px.y1), 0);
+    ink_block_columns = static_cast<int>(window_px.x1) / INK_BLOCK + 1;
+    inked_blocks.assign(static_cast<std::size_t>(ink_block_columns) *
+                            static_cast<std::size_t>(window_px.y1 / INK_BLOCK + 1),
+                        0);
     const bool has_probe = prepareTiles();
     for (const Cell& cell : cells) {
       const float x = cell.position.getX() * cell_w;
