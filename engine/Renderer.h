@@ -23,11 +23,14 @@ Vector cellRectangleOffset();
 // if each cell's background rectangle (an sf::RectangleShape) and then its
 // glyph (a one-character bold sf::Text) were drawn in turn:
 // - cells whose pixels all miss the window are dropped first;
+// - on a cleared back buffer, spaces on the clear colour that no earlier cell
+//   inked under are left out, and so are such rectangles under glyphs;
 // - runs of 256 or more cells on whole cells of the grid take one draw of a
 //   grid texture: a shader copies each cell's look (rectangle and glyph, drawn
 //   once the literal way into an atlas of tiles) for the pixels its rectangle
-//   covers; then the parts of glyphs reaching out of their cells are drawn,
-//   cut where a later rectangle covers them;
+//   covers, over the run's box or, when spread thinly, its runs in each row;
+//   then the parts of glyphs reaching out of their cells are drawn, cut where
+//   a later rectangle covers them;
 // - other cells at whole-pixel positions go into batches of two draw calls,
 //   the glyphs cut where a later rectangle of the batch covers them;
 // - cells off the pixel grid are drawn one by one, with the transforms a
