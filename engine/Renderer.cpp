@@ -1078,9 +1078,15 @@ struct Renderer::Impl {
       if (reach.isEmpty())
         continue;
       const bool whole = isPixelAligned(x) && isPixelAligned(y);
-      PixelBox cover = rectangleCover(Vector(x, y));
-      if (!whole)
+      PixelBox cover;
+      if (whole) {
+        // Moved by whole pixels, the rectangle covers as many whole pixels.
+        cover = {x + origin_cover.x0, y + origin_cover.y0, x + origin_cover.x1,
+                 y + origin_cover.y1};
+      } else {
+        cover = rectangleCover(Vector(x, y));
         cover = {cover.x0 - 1, cover.y0 - 1, cover.x1 + 1, cover.y1 + 1};
+      }
       if (!q.visible && cell.background == clear_color) {
         if (inkedIn(cover, false)) {
           visible_cells.push_back(cell);
