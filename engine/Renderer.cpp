@@ -260,6 +260,9 @@ struct Renderer::Impl {
   std::unique_ptr<sf::RenderTexture> p_probe;  // see staysInCell
   std::array<signed char, 256> stays_in_cell;  // by byte: 1 yes, 0 no, -1 not known yet
   std::array<PixelBox, 256> ink_boxes;         // by byte, where known: the lit pixels
+  // By byte, where known: its tiles look other than its glyph drawn in the
+  // window (see staysInCell), so its cells are batched.
+  std::array<bool, 256> tile_differs{};
 
   // The retained prefix (see paintRetainedPrefix). The back buffer holds
   // nothing but `clear_color` while `is_cleared`.
@@ -400,12 +403,24 @@ struct Renderer::Impl {
   // them. Found once per character by drawing it white on black and looking
   // for lit pixels around the rectangle (the filtered texture spreads ink past
   // the glyph's bounds); the box of its lit pixels is kept in ink_boxes.
+  // Its tile of white on black is drawn into the atlas and copied beside it:
+  // in some rows of the atlas the rasteriser samples a glyph's texture a bit
+  // otherwise than in the window (one step in a channel, seen with glyphs of
+  // some fonts loaded after their page texture grew); where the tile differs
+  // from the glyph drawn in the probe, as in the window, tile_differs is set.
   bool staysInCell(char ch) {
     signed char& known = stays_in_cell[static_cast<unsigned char>(ch)];
     if (known >= 0)
       return known == 1;
     const float w = charWidth();
     const float h = charHeight();
+    const int tile = static_cast<unsigned char>(ch) * TILE_COLORS * TILE_COLORS +
+                     static_cast<int>(WHITE) * TILE_COLORS + static_cast<int>(BLACK);
+    if (!tile_ready[static_cast<std::size_t>(tile)]) {
+      tile_ready[static_cast<std::size_t>(tile)] = true;
+      new_tiles.push_back(tile);
+      renderNewTiles();
+    }
     sf::Text& text = *p_tile_text;
     text.setString(sf::String(ch));
     text.setStyle(sf::Text::Bold);
@@ -414,19 +429,41 @@ struct Renderer::Impl {
     text.setPosition(sf::Vector2f(w, h));
     p_probe->clear(sf::Color::Black);
     p_probe->draw(text, sf::RenderStates::Default);
+    const int slot_w = static_cast<int>(2 * w), slot_h = static_cast<int>(2 * h);
+    const sf::Vector2i slot((tile % TILES_PER_ROW) * slot_w, (tile / TILES_PER_ROW) * slot_h);
+#if SFML_VERSION_MAJOR >= 3
+    sf::Sprite copy(p_atlas->getTexture(), sf::IntRect(slot, sf::Vector2i(slot_w, slot_h)));
+#else
+    sf::Sprite copy(p_atlas->getTexture(), sf::IntRect(slot.x, slot.y, slot_w, slot_h));
+#endif
+    copy.setPosition(sf::Vector2f(4 * w, 0));
+    p_probe->draw(copy, sf::RenderStates(sf::BlendNone));
     p_probe->display();
     const sf::Image image = p_probe->getTexture().copyToImage();
+#if SFML_VERSION_MAJOR >= 3
+    const auto pixel_at = [&](unsigned int x, unsigned int y) {
+      return image.getPixel(sf::Vector2u(x, y));
+    };
+#else
+    const auto pixel_at = [&](unsigned int x, unsigned int y) { return image.getPixel(x, y); };
+#endif
     const PixelBox cover = rectangleCover(Vector(w, h));
+    bool& differs = tile_differs[static_cast<unsigned char>(ch)];
+    differs = false;
+    // The tile's pixels the copy takes: its rectangle's, TILE_MARGIN cells into the slot.
+    const unsigned int tile_x = static_cast<unsigned int>(4 * w + TILE_MARGIN_X * w);
+    const unsigned int tile_y = static_cast<unsigned int>(TILE_MARGIN_Y * h);
+    for (unsigned int y = 0; y < static_cast<unsigned int>(h); y++)
+      for (unsigned int x = 0; x < static_cast<unsigned int>(w); x++)
+        differs = differs || pixel_at(static_cast<unsigned int>(cover.x0) + x,
+                                      static_cast<unsigned int>(cover.y0) + y) !=
+                                 pixel_at(tile_x + x, tile_y + y);
     PixelBox& ink = ink_boxes[static_cast<unsigned char>(ch)];
     ink = {0, 0, 0, 0};
     bool spills = false;
     for (unsigned int y = 0; y < image.getSize().y; y++) {
-      for (unsigned int x = 0; x < image.getSize().x; x++) {
-#if SFML_VERSION_MAJOR >= 3
-        const sf::Color pixel = image.getPixel(sf::Vector2u(x, y));
-#else
-        const sf::Color pixel = image.getPixel(x, y);
-#endif
+      for (unsigned int x = 0; x < static_cast<unsigned int>(4 * w); x++) {
+        const sf::Color pixel = pixel_at(x, y);
         if (pixel.r == 0 && pixel.g == 0 && pixel.b == 0)
           continue;
         // The ink box, relative to the cell's pixel origin.
@@ -487,7 +524,8 @@ struct Renderer::Impl {
         row >= 0 && column < static_cast<float>(grid_columns_of_tiles()) &&
         row < static_cast<float>(grid_rows_of_tiles()) && prepareTiles()) {
       staysInCell(cell.ch);  // found out now, before the run draws anything
-      return Way::TILE;
+      if (!tile_differs[static_cast<unsigned char>(cell.ch)])
+        return Way::TILE;
     }
     return Way::BATCH;
   }
@@ -522,7 +560,7 @@ struct Renderer::Impl {
         std::string("#define EMPTY_SHOWS_THROUGH\n") + TILE_FRAGMENT_SHADER;
     if (!p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, empty_shows_through) ||
         !p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
-        !makeTexture(*p_probe, static_cast<unsigned int>(4 * w),
+        !makeTexture(*p_probe, static_cast<unsigned int>(6 * w),
                      static_cast<unsigned int>(3 * h)) ||
         !makeTexture(*p_atlas, atlas_width, atlas_height) || !makeTexture(*p_grid, columns, rows)) {
       releaseTiles();

@@ -30,7 +30,8 @@ Vector cellRectangleOffset();
 //   once the literal way into an atlas of tiles) for the pixels its rectangle
 //   covers, over the run's box or, when spread thinly, its runs in each row;
 //   then the parts of glyphs reaching out of their cells are drawn, cut where
-//   a later rectangle covers them;
+//   a later rectangle covers them (a character whose tile does not look as
+//   its glyph drawn in the window is batched instead);
 // - other cells at whole-pixel positions go into batches of two draw calls,
 //   the glyphs cut where a later rectangle of the batch covers them;
 // - cells off the pixel grid are drawn one by one, with the transforms a

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -626,9 +628,10 @@ class DisplayRenderTest : public DisplayTest {
  protected:
   // Renders each scene (one frame each) both ways into the back buffer and
   // expects the read-back pixels of every frame to be the same.
-  void expectSameLook(const std::vector<std::vector<SceneOp>>& frames) {
+  void expectSameLook(const std::vector<std::vector<SceneOp>>& frames,
+                      const std::string& font_path = qwtest::fontPath()) {
     sf::Font font;
-    ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+    ASSERT_TRUE(qwtest::loadFont(font, font_path));
     for (std::size_t f = 0; f < frames.size(); f++) {
       SCOPED_TRACE("frame " + std::to_string(f));
       window().clear(sf::Color::Black);
@@ -643,11 +646,23 @@ class DisplayRenderTest : public DisplayTest {
 
       ASSERT_EQ(plain.getSize(), sf::Vector2u(1024, 768));
       ASSERT_EQ(fast.getSize(), plain.getSize());
-      EXPECT_GT(distinctColors(plain), 40);  // the scene really drew glyphs
+      EXPECT_GT(glyphPixels(font, frames[f], sf::Color::Black, plain), 100);
       const Difference d = compare(plain, fast);
       EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
                              << d.first_x << ", " << d.first_y << ")";
     }
+  }
+
+  // The pixels the glyphs of the scene change in its plain drawing `plain` on
+  // a window cleared to `clear` (the scene really drew glyphs, with or without
+  // anti-aliased edges): the scene is drawn again with spaces only.
+  int glyphPixels(const sf::Font& font, std::vector<SceneOp> ops, sf::Color clear,
+                  const sf::Image& plain) {
+    for (SceneOp& op : ops)
+      op.ch = ' ';
+    window().clear(clear);
+    drawPlain(window(), font, ops);
+    return compare(plain, display().captureFrame()).pixels;
   }
 };
 
@@ -767,7 +782,7 @@ TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
     const sf::Image fast = display().captureFrame();
 
     ASSERT_EQ(fast.getSize(), plain.getSize());
-    EXPECT_GT(distinctColors(plain), 40);
+    EXPECT_GT(glyphPixels(font, frame.ops, clear, plain), 100);
     if (frame.copies) {
       EXPECT_EQ(qwtest::pixel(fast, mark_x, mark_y), clear) << "the kept image was not copied";
     }
@@ -905,12 +920,62 @@ TEST_F(DisplayRenderTest, SpacesOnTheClearColourLookLikePlainDrawing) {
     ASSERT_EQ(display().renderFrame(), 0);
     const sf::Image fast = display().captureFrame();
 
-    EXPECT_GT(distinctColors(plain), 8);
+    EXPECT_GT(
+        glyphPixels(font, frame.ops, display().mapQuillwingColorToSFMLColor(frame.clear), plain),
+        100);
     const Difference d = compare(plain, fast);
     EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
                            << d.first_x << ", " << d.first_y << ")";
   }
 }
+
+// Fonts a game may ship instead, where installed: bitmap fonts, drawn
+// without anti-aliased edges by SFML 3, and fonts whose glyphs loaded after
+// the page texture grew (SFML 2.5) sample it in some tiles of the atlas
+// otherwise than in the window.
+struct OtherFont {
+  const char* name;
+  const char* package;
+  const char* path;
+};
+
+void PrintTo(const OtherFont& font, std::ostream* p_out) {
+  *p_out << font.name;
+}
+
+class DisplayOtherFontTest : public DisplayRenderTest,
+                             public ::testing::WithParamInterface<OtherFont> {
+ protected:
+  void SetUp() override {
+    const OtherFont& font = GetParam();
+    if (!std::filesystem::exists(font.path))
+      GTEST_SKIP() << font.path << " is not installed (Debian package " << font.package << ")";
+    // The display loads the font from the working directory.
+    std::filesystem::remove("qw-font.ttf");
+    std::filesystem::create_symlink(font.path, "qw-font.ttf");
+    DisplayRenderTest::SetUp();
+  }
+  void TearDown() override {
+    if (!IsSkipped())
+      DisplayRenderTest::TearDown();
+  }
+};
+
+TEST_P(DisplayOtherFontTest, ScenesLookLikePlainDrawing) {
+  expectSameLook({fewGlyphsScene(), allBytesScene(), fewGlyphsScene(), mixedScene(),
+                  backgroundScreen(), randomScene(3, 3000, true)},
+                 GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, DisplayOtherFontTest,
+    ::testing::Values(OtherFont{"GlassTty", "fonts-glasstty",
+                                "/usr/share/fonts/truetype/glasstty/Glass_TTY_VT220.ttf"},
+                      OtherFont{"MisakiGothic", "fonts-misaki",
+                                "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf"},
+                      OtherFont{"ProggyTiny", "fonts-proggy",
+                                "/usr/share/fonts/truetype/proggy/ProggyTiny.ttf"}),
+    [](const ::testing::TestParamInfo<OtherFont>& font) { return std::string(font.param.name); });
 
 // Every printable character of the shipped font stays whole next to its
 // neighbours: drawn alone, then again with its eight neighbouring cells drawn
@@ -1006,7 +1071,7 @@ TEST_F(DisplayRenderTest, HalfVisibleHugePictureShowsItsVisiblePart) {
   drawQueued(display(), all);
   ASSERT_EQ(display().renderFrame(), 0);
   const sf::Image fast = display().captureFrame();
-  EXPECT_GT(distinctColors(plain), 40);
+  EXPECT_GT(glyphPixels(font, near_window, sf::Color::Black, plain), 100);
   // The corner is painted, the rest of the window is not.
   int lit = 0;
   for (int y = 0; y < 30 * 16; y++)
