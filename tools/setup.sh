@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libsfml-dev libmpg123-dev libopenal-dev libx11-dev
   fonts-3270
+  fonts-glasstty fonts-misaki fonts-proggy
   libgtest-dev libbenchmark-dev clang-format-14 libtcod-dev
   xvfb xauth xdotool x11-utils imagemagick
   sox python3
