@@ -13,10 +13,6 @@ bool operator!=(const Cell& a, const Cell& b) {
   return !(a == b);
 }
 
-void FrameBuffer::add(const Cell& cell) {
-  m_cells.push_back(cell);
-}
-
 void FrameBuffer::clear() {
   m_cells.clear();
 }

@@ -89,7 +89,13 @@ float coveredFrom(float v) {
 
 // A whole number of pixels (and not absurdly far off screen).
 bool isPixelAligned(float v) {
-  return std::fabs(v) < 1e6f && std::floor(v) == v;
+  return std::fabs(v) < 1e6f && static_cast<float>(static_cast<int>(v)) == v;
+}
+
+// floor(v) for v well inside the range of int, without a call to floorf.
+int floorToInt(float v) {
+  const int t = static_cast<int>(v);
+  return static_cast<float>(t) > v ? t - 1 : t;
 }
 
 // How many leading cells `a` and `b` have in common.
@@ -212,6 +218,7 @@ struct Renderer::Impl {
   std::vector<std::vector<std::size_t>*> touched;  // buckets to empty after the batch
   std::vector<PixelBox> pieces, spare;             // what is left of a glyph quad
   std::vector<const Cell*> kept_cells;             // the cells of the run being collected
+  std::vector<std::array<int, 2>> kept_places;     // of a run of tiles: each cell's column, row
   int grid_columns = 0, grid_rows = 0;             // of the bucket grid
   static constexpr int BUCKET = 16;
   // Cells off the pixel grid are drawn one by one (see drawAlone): the
@@ -234,7 +241,7 @@ struct Renderer::Impl {
   std::vector<std::size_t> grid_set;  // cells set in grid_pixels
   std::vector<std::size_t> slot_writers;  // by grid cell: the last cell of the run set there
   std::vector<int> new_tiles;             // tiles to draw before the next copy
-  PixelBox tile_box = {0, 0, 0, 0};       // pixels the set cells' rectangles cover
+  int tile_c0 = 0, tile_r0 = 0, tile_c1 = 0, tile_r1 = 0;  // the set cells' columns and rows
   std::unique_ptr<sf::RectangleShape> p_tile_rectangle;
   std::unique_ptr<sf::Text> p_tile_text;
   std::unique_ptr<sf::RenderTexture> p_probe;  // see staysInCell
@@ -321,8 +328,12 @@ struct Renderer::Impl {
 
   const GlyphQuad& glyphQuad(char ch, unsigned int size) {
     GlyphQuad& quad = glyphs[static_cast<unsigned char>(ch)];
-    if (quad.cached)
-      return quad;
+    if (!quad.cached)
+      cacheGlyphQuad(quad, ch, size);
+    return quad;
+  }
+
+  void cacheGlyphQuad(GlyphQuad& quad, char ch, unsigned int size) {
     loadGlyphQuad(quad, ch, size);
     const Vector offset = cellRectangleOffset();
     quad.reach_x0 = offset.getX();
@@ -336,7 +347,6 @@ struct Renderer::Impl {
       quad.reach_y1 = std::max(quad.reach_y1, quad.bottom);
     }
     quad.fits_slot = fitsSlot(quad);
-    return quad;
   }
 
   void loadGlyphQuad(GlyphQuad& quad, char ch, unsigned int size) {
@@ -381,9 +391,12 @@ struct Renderer::Impl {
   // for lit pixels around the rectangle (the filtered texture spreads ink past
   // the glyph's bounds); the box of its lit pixels is kept in ink_boxes.
   bool staysInCell(char ch) {
+    const signed char known = stays_in_cell[static_cast<unsigned char>(ch)];
+    return known >= 0 ? known == 1 : probeInk(ch);
+  }
+
+  bool probeInk(char ch) {
     signed char& known = stays_in_cell[static_cast<unsigned char>(ch)];
-    if (known >= 0)
-      return known == 1;
     const float w = charWidth();
     const float h = charHeight();
     sf::Text& text = *p_tile_text;
@@ -435,27 +448,40 @@ struct Renderer::Impl {
            q.bottom <= top + 2 * charHeight();
   }
 
-  // The cell size, the window and the first pixel of cell (0, 0)'s rectangle,
-  // for the frame being painted.
+  // The cell size, the window, the first pixel of cell (0, 0)'s rectangle,
+  // the glyphs' character size, the grid in cells and the window colours, for
+  // the frame being painted.
   float cell_w = 8, cell_h = 16;
   PixelBox window_px = {0, 0, 0, 0};
   PixelBox origin_cover = {0, 0, 0, 0};
+  unsigned int glyph_size = 16;
+  int tile_columns = 0, tile_rows = 0;
+  std::array<sf::Color, TILE_COLORS> colors;
 
   void takeFrameGeometry() {
     cell_w = charWidth();
     cell_h = charHeight();
     window_px = windowBox();
     origin_cover = rectangleCover(Vector(0, 0));
+    glyph_size = glyphCharacterSize();
+    tile_columns = grid_columns_of_tiles();
+    tile_rows = grid_rows_of_tiles();
+    for (std::size_t k = 0; k < colors.size(); k++)
+      colors[k] = toSfmlColor(static_cast<Color>(k));
   }
 
-  Way wayOf(const Cell& cell) {
-    const float column = cell.position.getX();
-    const float row = cell.position.getY();
+  sf::Color frameColor(Color color) const {
+    const unsigned int k = static_cast<unsigned int>(color);
+    return k < colors.size() ? colors[k] : toSfmlColor(color);
+  }
+
+  // How the cell at `column`, `row` (its position) is painted.
+  Way wayOf(const Cell& cell, float column, float row) {
     const float x = column * cell_w;
     const float y = row * cell_h;
     if (!std::isfinite(x) || !std::isfinite(y))
       return Way::DROPPED;
-    const GlyphQuad& q = glyphQuad(cell.ch, glyphCharacterSize());
+    const GlyphQuad& q = glyphQuad(cell.ch, glyph_size);
     // With a pixel to spare for rounding.
     const PixelBox reach = {x + q.reach_x0 - 1, y + q.reach_y0 - 1, x + q.reach_x1 + 1,
                             y + q.reach_y1 + 1};
@@ -463,9 +489,10 @@ struct Renderer::Impl {
       return Way::DROPPED;
     if (!isPixelAligned(x) || !isPixelAligned(y))
       return Way::ALONE;
-    if (q.fits_slot && std::floor(column) == column && std::floor(row) == row && column >= 0 &&
-        row >= 0 && column < static_cast<float>(grid_columns_of_tiles()) &&
-        row < static_cast<float>(grid_rows_of_tiles()) && prepareTiles()) {
+    if (q.fits_slot && column >= 0 && row >= 0 && column < static_cast<float>(tile_columns) &&
+        row < static_cast<float>(tile_rows) &&
+        static_cast<float>(static_cast<int>(column)) == column &&
+        static_cast<float>(static_cast<int>(row)) == row && prepareTiles()) {
       staysInCell(cell.ch);  // found out now, before the run draws anything
       return Way::TILE;
     }
@@ -482,8 +509,10 @@ struct Renderer::Impl {
   // Makes the shader, the atlas and the grid texture once; false when any is
   // missing (then such cells go into batches).
   bool prepareTiles() {
-    if (tiles_tried)
-      return has_tiles;
+    return tiles_tried ? has_tiles : makeTiles();
+  }
+
+  bool makeTiles() {
     tiles_tried = true;
     const float w = charWidth();
     const float h = charHeight();
@@ -538,11 +567,10 @@ struct Renderer::Impl {
   }
 
   // Sets the cell in the grid of tiles to copy.
-  void addTile(const Cell& cell) {
+  void addTile(const Cell& cell, int column, int row) {
     kept_cells.push_back(&cell);
-    const int column = static_cast<int>(cell.position.getX());
-    const int row = static_cast<int>(cell.position.getY());
-    const std::size_t slot = static_cast<std::size_t>(row * grid_columns_of_tiles() + column);
+    kept_places.push_back({column, row});
+    const std::size_t slot = static_cast<std::size_t>(row * tile_columns + column);
     slot_writers[slot] = kept_cells.size() - 1;
     std::uint8_t* p_pixel = &grid_pixels[slot * 4];
     if (p_pixel[3] == 0)
@@ -552,14 +580,24 @@ struct Renderer::Impl {
     p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
     p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
     p_pixel[3] = 255;
-    const float x0 = origin_cover.x0 + static_cast<float>(column) * cell_w;
-    const float y0 = origin_cover.y0 + static_cast<float>(row) * cell_h;
-    const PixelBox cover = PixelBox{x0, y0, x0 + cell_w, y0 + cell_h}.within(window_px);
-    if (grid_set.size() == 1)
-      tile_box = cover;
-    else
-      tile_box = {std::min(tile_box.x0, cover.x0), std::min(tile_box.y0, cover.y0),
-                  std::max(tile_box.x1, cover.x1), std::max(tile_box.y1, cover.y1)};
+    if (grid_set.size() == 1) {
+      tile_c0 = tile_c1 = column;
+      tile_r0 = tile_r1 = row;
+    } else {
+      tile_c0 = std::min(tile_c0, column);
+      tile_c1 = std::max(tile_c1, column);
+      tile_r0 = std::min(tile_r0, row);
+      tile_r1 = std::max(tile_r1, row);
+    }
+  }
+
+  // The pixels the rectangles of the set cells cover.
+  PixelBox tileBox() const {
+    const float x0 = origin_cover.x0 + static_cast<float>(tile_c0) * cell_w;
+    const float y0 = origin_cover.y0 + static_cast<float>(tile_r0) * cell_h;
+    const float x1 = origin_cover.x0 + static_cast<float>(tile_c1) * cell_w + cell_w;
+    const float y1 = origin_cover.y0 + static_cast<float>(tile_r1) * cell_h + cell_h;
+    return PixelBox{x0, y0, x1, y1}.within(window_px);
   }
 
   // Draws each new tile into the atlas the literal way: the cell's rectangle
@@ -643,7 +681,7 @@ struct Renderer::Impl {
                  origin_cover.x0 + static_cast<float>(grid_columns_of_tiles()) * cell_w,
                  origin_cover.y0 + static_cast<float>(grid_rows_of_tiles()) * cell_h}
             .within(window_px);
-    const PixelBox& b = whole_window ? grid_area : tile_box;
+    const PixelBox b = whole_window ? grid_area : tileBox();
     const PixelBox origin = rectangleCover(Vector(0, 0));
     const auto u = [&](float x) { return (x - origin.x0) / charWidth(); };
     const auto v = [&](float y) { return (y - origin.y0) / charHeight(); };
@@ -686,35 +724,35 @@ struct Renderer::Impl {
   // so a piece of a glyph over a slot survives when that slot's last cell
   // came earlier, or the slot holds none.
   void drawSpills() {
-    const float w = charWidth();
-    const float h = charHeight();
-    const unsigned int size = glyphCharacterSize();
-    const int columns = grid_columns_of_tiles();
-    const int rows = grid_rows_of_tiles();
-    const PixelBox origin = rectangleCover(Vector(0, 0));
-    const PixelBox window_box = windowBox();
+    const float w = cell_w;
+    const float h = cell_h;
+    const unsigned int size = glyph_size;
+    const int columns = tile_columns;
+    const int rows = tile_rows;
+    const PixelBox& origin = origin_cover;
+    const PixelBox& window_box = window_px;
     vertices.clear();
     for (std::size_t i = 0; i < kept_cells.size(); i++) {
       const Cell& cell = *kept_cells[i];
       if (staysInCell(cell.ch))
         continue;
       const GlyphQuad& q = glyphQuad(cell.ch, size);
-      const Vector p = spacesToPixels(cell.position);
-      const PixelBox whole = {p.getX() + q.left, p.getY() + q.top, p.getX() + q.right,
-                              p.getY() + q.bottom};
+      const int own_column = kept_places[i][0];
+      const int own_row = kept_places[i][1];
+      const float px = static_cast<float>(own_column) * w;
+      const float py = static_cast<float>(own_row) * h;
+      const PixelBox whole = {px + q.left, py + q.top, px + q.right, py + q.bottom};
       const PixelBox& lit = ink_boxes[static_cast<unsigned char>(cell.ch)];
       const PixelBox ink =
-          PixelBox{p.getX() + lit.x0, p.getY() + lit.y0, p.getX() + lit.x1, p.getY() + lit.y1}
-              .within(window_box);
+          PixelBox{px + lit.x0, py + lit.y0, px + lit.x1, py + lit.y1}.within(window_box);
       if (ink.isEmpty())
         continue;
-      const int own_column = static_cast<int>(cell.position.getX());
-      const int own_row = static_cast<int>(cell.position.getY());
-      const sf::Color color = toSfmlColor(cell.color);
-      const int c0 = static_cast<int>(std::floor((ink.x0 - origin.x0) / w));
-      const int c1 = static_cast<int>(std::floor((ink.x1 - 1 - origin.x0) / w));
-      const int r0 = static_cast<int>(std::floor((ink.y0 - origin.y0) / h));
-      const int r1 = static_cast<int>(std::floor((ink.y1 - 1 - origin.y0) / h));
+      const sf::Color color = frameColor(cell.color);
+      // The ink lies in the window: its cells are well inside the range of int.
+      const int c0 = floorToInt((ink.x0 - origin.x0) / w);
+      const int c1 = floorToInt((ink.x1 - 1 - origin.x0) / w);
+      const int r0 = floorToInt((ink.y0 - origin.y0) / h);
+      const int r1 = floorToInt((ink.y1 - 1 - origin.y0) / h);
       for (int r = r0; r <= r1; r++) {
         for (int c = c0; c <= c1; c++) {
           if (c == own_column && r == own_row)
@@ -912,6 +950,7 @@ struct Renderer::Impl {
   void paintCells(const Cell* p_begin, const Cell* p_end) {
     takeFrameGeometry();
     kept_cells.clear();
+    kept_places.clear();
     Way run = Way::DROPPED;  // the way of the cells collected in kept_cells
     const auto finish_run = [&]() {
       if (run == Way::TILE)
@@ -919,9 +958,12 @@ struct Renderer::Impl {
       else if (run == Way::BATCH)
         drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       kept_cells.clear();
+      kept_places.clear();
     };
     for (const Cell* p_c = p_begin; p_c != p_end; ++p_c) {
-      const Way way = wayOf(*p_c);
+      const float column = p_c->position.getX();
+      const float row = p_c->position.getY();
+      const Way way = wayOf(*p_c, column, row);
       if (way == Way::DROPPED)
         continue;
       if (way != run) {
@@ -929,7 +971,7 @@ struct Renderer::Impl {
         run = way;
       }
       if (way == Way::TILE)
-        addTile(*p_c);
+        addTile(*p_c, static_cast<int>(column), static_cast<int>(row));
       else if (way == Way::BATCH)
         kept_cells.push_back(p_c);
       else
