@@ -219,6 +219,7 @@ struct Renderer::Impl {
   std::vector<PixelBox> pieces, spare;             // what is left of a glyph quad
   std::vector<const Cell*> kept_cells;             // the cells of the run being collected
   std::vector<std::array<int, 2>> kept_places;     // of a run of tiles: each cell's column, row
+  std::vector<std::size_t> spilling;               // see drawSpills
   int grid_columns = 0, grid_rows = 0;             // of the bucket grid
   static constexpr int BUCKET = 16;
   // Cells off the pixel grid are drawn one by one (see drawAlone): the
@@ -241,12 +242,16 @@ struct Renderer::Impl {
   std::vector<std::size_t> grid_set;  // cells set in grid_pixels
   std::vector<std::size_t> slot_writers;  // by grid cell: the last cell of the run set there
   std::vector<int> new_tiles;             // tiles to draw before the next copy
+  bool unready_set = false;               // a cell set in the grid has a tile not drawn yet
   int tile_c0 = 0, tile_r0 = 0, tile_c1 = 0, tile_r1 = 0;  // the set cells' columns and rows
   std::unique_ptr<sf::RectangleShape> p_tile_rectangle;
   std::unique_ptr<sf::Text> p_tile_text;
   std::unique_ptr<sf::RenderTexture> p_probe;  // see staysInCell
   std::array<signed char, 256> stays_in_cell;  // by byte: 1 yes, 0 no, -1 not known yet
   std::array<PixelBox, 256> ink_boxes;         // by byte, where known: the lit pixels
+  // By byte: its glyph fits a slot and whether it stays in its cell is known,
+  // so a cell of it on whole cells of the grid is a tile (see wayOf).
+  std::array<bool, 256> sure_tile{};
 
   // The retained prefix (see paintRetainedPrefix). The back buffer holds
   // nothing but `clear_color` while `is_cleared`.
@@ -301,6 +306,7 @@ struct Renderer::Impl {
     p_grid.reset();
     p_probe.reset();
     stays_in_cell.fill(-1);
+    sure_tile.fill(false);
     tiles_tried = false;
     has_tiles = false;
   }
@@ -323,6 +329,7 @@ struct Renderer::Impl {
     unshown_repeats = 0;
     tile_ready.assign(TILE_COUNT, false);
     grid_set.clear();
+    unready_set = false;
     new_tiles.clear();
   }
 
@@ -468,6 +475,44 @@ struct Renderer::Impl {
     tile_rows = grid_rows_of_tiles();
     for (std::size_t k = 0; k < colors.size(); k++)
       colors[k] = toSfmlColor(static_cast<Color>(k));
+    spill_known.fill(false);
+    // Every cell on the grid is in reach of the window and at whole pixels
+    // when the first and the last are: reach boxes hold the cell's rectangle
+    // and a pixel around it, and grow with the cell's place.
+    const Vector offset = cellRectangleOffset();
+    const float last_x = static_cast<float>(tile_columns - 1) * cell_w;
+    const float last_y = static_cast<float>(tile_rows - 1) * cell_h;
+    grid_in_reach =
+        tiles_tried && has_tiles && tile_columns > 0 && tile_rows > 0 && last_x + cell_w < 1e6f &&
+        last_y + cell_h < 1e6f &&
+        PixelBox{offset.getX() - 1, offset.getY() - 1, offset.getX() + cell_w + 1,
+                 offset.getY() + cell_h + 1}
+            .meets(window_px) &&
+        PixelBox{last_x + offset.getX() - 1, last_y + offset.getY() - 1,
+                 last_x + (offset.getX() + cell_w) + 1, last_y + (offset.getY() + cell_h) + 1}
+            .meets(window_px);
+  }
+  bool grid_in_reach = false;
+
+  // By byte, for this frame: the columns and rows (first, last) a glyph's
+  // ink reaches, relative to its cell on the grid (see spillReach).
+  std::array<bool, 256> spill_known;
+  std::array<std::array<int, 4>, 256> spill_reach;
+
+  // The cells (relative to its own, first and last column, then row) the ink of
+  // a glyph of a cell on the grid reaches. Cell sides and ink box are whole
+  // pixels, so this is what the ink box of a cell at any place gives.
+  const std::array<int, 4>& spillReach(char ch) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    if (!spill_known[byte]) {
+      const PixelBox& lit = ink_boxes[byte];
+      const PixelBox& o = origin_cover;
+      spill_reach[byte] = {
+          floorToInt((lit.x0 - o.x0) / cell_w), floorToInt((lit.x1 - 1 - o.x0) / cell_w),
+          floorToInt((lit.y0 - o.y0) / cell_h), floorToInt((lit.y1 - 1 - o.y0) / cell_h)};
+      spill_known[byte] = true;
+    }
+    return spill_reach[byte];
   }
 
   sf::Color frameColor(Color color) const {
@@ -477,6 +522,13 @@ struct Renderer::Impl {
 
   // How the cell at `column`, `row` (its position) is painted.
   Way wayOf(const Cell& cell, float column, float row) {
+    // Whole cells of the grid (NaN fails the comparisons).
+    if (grid_in_reach && sure_tile[static_cast<unsigned char>(cell.ch)] && column >= 0 &&
+        row >= 0 && column < static_cast<float>(tile_columns) &&
+        row < static_cast<float>(tile_rows) &&
+        static_cast<float>(static_cast<int>(column)) == column &&
+        static_cast<float>(static_cast<int>(row)) == row)
+      return Way::TILE;
     const float x = column * cell_w;
     const float y = row * cell_h;
     if (!std::isfinite(x) || !std::isfinite(y))
@@ -494,6 +546,7 @@ struct Renderer::Impl {
         static_cast<float>(static_cast<int>(column)) == column &&
         static_cast<float>(static_cast<int>(row)) == row && prepareTiles()) {
       staysInCell(cell.ch);  // found out now, before the run draws anything
+      sure_tile[static_cast<unsigned char>(cell.ch)] = true;
       return Way::TILE;
     }
     return Way::BATCH;
@@ -569,7 +622,10 @@ struct Renderer::Impl {
   // Sets the cell in the grid of tiles to copy.
   void addTile(const Cell& cell, int column, int row) {
     kept_cells.push_back(&cell);
-    kept_places.push_back({column, row});
+    // Field by field: a pair built on the stack would be read back whole, which stalls.
+    std::array<int, 2>& place = kept_places.emplace_back();
+    place[0] = column;
+    place[1] = row;
     const std::size_t slot = static_cast<std::size_t>(row * tile_columns + column);
     slot_writers[slot] = kept_cells.size() - 1;
     std::uint8_t* p_pixel = &grid_pixels[slot * 4];
@@ -577,6 +633,7 @@ struct Renderer::Impl {
       grid_set.push_back(slot);
     const int tile = static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
                      static_cast<int>(cell.color) * TILE_COLORS + static_cast<int>(cell.background);
+    unready_set = unready_set || !tile_ready[static_cast<std::size_t>(tile)];
     p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
     p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
     p_pixel[3] = 255;
@@ -647,6 +704,7 @@ struct Renderer::Impl {
       for (std::size_t slot : grid_set)
         grid_pixels[slot * 4 + 3] = 0;
       grid_set.clear();
+      unready_set = false;
       drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       return;
     }
@@ -661,11 +719,15 @@ struct Renderer::Impl {
         new_tiles.push_back(tile);
       }
     };
-    for (std::size_t slot : grid_set) {
-      const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
-      ready(p_pixel[0] + p_pixel[1] * TILES_PER_ROW);
+    if (unready_set) {
+      for (std::size_t slot : grid_set) {
+        const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
+        ready(p_pixel[0] + p_pixel[1] * TILES_PER_ROW);
+      }
+      unready_set = false;
     }
-    if (whole_window) {
+    // grid_set holds each set cell once: when it holds them all, none is empty.
+    if (whole_window && grid_set.size() * 4 < grid_pixels.size()) {
       ready(space_tile);
       for (std::size_t k = 3; k < grid_pixels.size(); k += 4) {
         if (grid_pixels[k] == 0) {
@@ -731,28 +793,31 @@ struct Renderer::Impl {
     const int rows = tile_rows;
     const PixelBox& origin = origin_cover;
     const PixelBox& window_box = window_px;
-    vertices.clear();
+    // The cells the window's pixels lie in (those of an ink box cut to the
+    // window lie within them).
+    const int window_c0 = floorToInt((window_box.x0 - origin.x0) / w);
+    const int window_c1 = floorToInt((window_box.x1 - 1 - origin.x0) / w);
+    const int window_r0 = floorToInt((window_box.y0 - origin.y0) / h);
+    const int window_r1 = floorToInt((window_box.y1 - 1 - origin.y0) / h);
+    // The cells whose glyphs reach out, listed without a branch per cell
+    // (which glyph does is as good as random).
+    spilling.resize(kept_cells.size());
+    std::size_t spilling_count = 0;
     for (std::size_t i = 0; i < kept_cells.size(); i++) {
+      spilling[spilling_count] = i;
+      spilling_count += staysInCell(kept_cells[i]->ch) ? 0 : 1;
+    }
+    vertices.clear();
+    for (std::size_t k = 0; k < spilling_count; k++) {
+      const std::size_t i = spilling[k];
       const Cell& cell = *kept_cells[i];
-      if (staysInCell(cell.ch))
-        continue;
-      const GlyphQuad& q = glyphQuad(cell.ch, size);
       const int own_column = kept_places[i][0];
       const int own_row = kept_places[i][1];
-      const float px = static_cast<float>(own_column) * w;
-      const float py = static_cast<float>(own_row) * h;
-      const PixelBox whole = {px + q.left, py + q.top, px + q.right, py + q.bottom};
-      const PixelBox& lit = ink_boxes[static_cast<unsigned char>(cell.ch)];
-      const PixelBox ink =
-          PixelBox{px + lit.x0, py + lit.y0, px + lit.x1, py + lit.y1}.within(window_box);
-      if (ink.isEmpty())
-        continue;
-      const sf::Color color = frameColor(cell.color);
-      // The ink lies in the window: its cells are well inside the range of int.
-      const int c0 = floorToInt((ink.x0 - origin.x0) / w);
-      const int c1 = floorToInt((ink.x1 - 1 - origin.x0) / w);
-      const int r0 = floorToInt((ink.y0 - origin.y0) / h);
-      const int r1 = floorToInt((ink.y1 - 1 - origin.y0) / h);
+      const std::array<int, 4>& reach = spillReach(cell.ch);
+      const int c0 = std::max(own_column + reach[0], window_c0);
+      const int c1 = std::min(own_column + reach[1], window_c1);
+      const int r0 = std::max(own_row + reach[2], window_r0);
+      const int r1 = std::min(own_row + reach[3], window_r1);
       for (int r = r0; r <= r1; r++) {
         for (int c = c0; c <= c1; c++) {
           if (c == own_column && r == own_row)
@@ -762,9 +827,18 @@ struct Renderer::Impl {
             if (grid_pixels[slot * 4 + 3] != 0 && slot_writers[slot] > i)
               continue;
           }
+          // The ink cut to the window and to the cell (empty when the ink
+          // misses the window).
+          const GlyphQuad& q = glyphQuad(cell.ch, size);
+          const float px = static_cast<float>(own_column) * w;
+          const float py = static_cast<float>(own_row) * h;
+          const PixelBox whole = {px + q.left, py + q.top, px + q.right, py + q.bottom};
+          const PixelBox& lit = ink_boxes[static_cast<unsigned char>(cell.ch)];
+          const PixelBox ink =
+              PixelBox{px + lit.x0, py + lit.y0, px + lit.x1, py + lit.y1}.within(window_box);
           const float x0 = origin.x0 + static_cast<float>(c) * w;
           const float y0 = origin.y0 + static_cast<float>(r) * h;
-          addQuad(PixelBox{x0, y0, x0 + w, y0 + h}.within(ink), color, whole,
+          addQuad(PixelBox{x0, y0, x0 + w, y0 + h}.within(ink), frameColor(cell.color), whole,
                   PixelBox{q.u1, q.v1, q.u2, q.v2});
         }
       }
