@@ -235,7 +235,7 @@ struct Renderer::Impl {
   std::unique_ptr<sf::Shader> p_tile_shader;
   std::unique_ptr<sf::Shader> p_cover_shader;  // TILE_FRAGMENT_SHADER over every cell
   std::unique_ptr<sf::RenderTexture> p_atlas;
-  std::vector<bool> tile_ready;  // by tile: byte * 64 + colour * 8 + background
+  std::vector<std::uint8_t> tile_ready;  // by tile: byte * 64 + colour * 8 + background
   std::unique_ptr<sf::Texture> p_grid;
   std::vector<std::uint8_t>
       grid_pixels;                    // RGBA per cell: its tile's slot column and row, 255 when set
@@ -243,7 +243,6 @@ struct Renderer::Impl {
   std::vector<std::size_t> slot_writers;  // by grid cell: the last cell of the run set there
   std::vector<int> new_tiles;             // tiles to draw before the next copy
   bool unready_set = false;               // a cell set in the grid has a tile not drawn yet
-  int tile_c0 = 0, tile_r0 = 0, tile_c1 = 0, tile_r1 = 0;  // the set cells' columns and rows
   std::unique_ptr<sf::RectangleShape> p_tile_rectangle;
   std::unique_ptr<sf::Text> p_tile_text;
   std::unique_ptr<sf::RenderTexture> p_probe;  // see staysInCell
@@ -327,7 +326,7 @@ struct Renderer::Impl {
     is_shown_known = false;
     shown.clear();
     unshown_repeats = 0;
-    tile_ready.assign(TILE_COUNT, false);
+    tile_ready.assign(TILE_COUNT, 0);
     grid_set.clear();
     unready_set = false;
     new_tiles.clear();
@@ -522,12 +521,7 @@ struct Renderer::Impl {
 
   // How the cell at `column`, `row` (its position) is painted.
   Way wayOf(const Cell& cell, float column, float row) {
-    // Whole cells of the grid (NaN fails the comparisons).
-    if (grid_in_reach && sure_tile[static_cast<unsigned char>(cell.ch)] && column >= 0 &&
-        row >= 0 && column < static_cast<float>(tile_columns) &&
-        row < static_cast<float>(tile_rows) &&
-        static_cast<float>(static_cast<int>(column)) == column &&
-        static_cast<float>(static_cast<int>(row)) == row)
+    if (grid_in_reach && isSureTile(cell.ch, column, row))
       return Way::TILE;
     const float x = column * cell_w;
     const float y = row * cell_h;
@@ -550,6 +544,72 @@ struct Renderer::Impl {
       return Way::TILE;
     }
     return Way::BATCH;
+  }
+
+  // Whether a cell of `ch` at `column`, `row` is on whole cells of the grid
+  // with a glyph known to be a tile (NaN fails the comparisons); while
+  // grid_in_reach, such a cell is a tile.
+  bool isSureTile(char ch, float column, float row) const {
+    return sure_tile[static_cast<unsigned char>(ch)] && column >= 0 && row >= 0 &&
+           column < static_cast<float>(tile_columns) && row < static_cast<float>(tile_rows) &&
+           static_cast<float>(static_cast<int>(column)) == column &&
+           static_cast<float>(static_cast<int>(row)) == row;
+  }
+
+  // Sets in the grid, as addTile does one by one, the cells from `p_begin` on
+  // that are tiles for sure; returns the first that is not. Works on local
+  // copies of the run's state, in chunks that double while cells keep coming.
+  const Cell* addSureTiles(const Cell* p_begin, const Cell* p_end) {
+    if (!grid_in_reach)
+      return p_begin;
+    const int columns = tile_columns;
+    std::uint8_t* const p_grid_pixels = grid_pixels.data();
+    std::size_t* const p_writers = slot_writers.data();
+    const std::uint8_t* const p_ready = tile_ready.data();
+    unsigned int unready = unready_set ? 1 : 0;
+    const Cell* p_c = p_begin;
+    for (std::size_t chunk = 16; p_c != p_end; chunk *= 2) {
+      const std::size_t kept0 = kept_cells.size();
+      const std::size_t set0 = grid_set.size();
+      const std::size_t n = std::min(chunk, static_cast<std::size_t>(p_end - p_c));
+      kept_cells.resize(kept0 + n);
+      kept_places.resize(kept0 + n);
+      grid_set.resize(set0 + n);
+      const Cell** const p_kept = kept_cells.data() + kept0;
+      std::array<int, 2>* const p_places = kept_places.data() + kept0;
+      std::size_t* const p_set = grid_set.data() + set0;
+      std::size_t k = 0, set = 0;
+      for (; k < n; k++, p_c++) {
+        const float column_f = p_c->position.getX();
+        const float row_f = p_c->position.getY();
+        if (!isSureTile(p_c->ch, column_f, row_f))
+          break;
+        const int column = static_cast<int>(column_f);
+        const int row = static_cast<int>(row_f);
+        p_kept[k] = p_c;
+        p_places[k][0] = column;
+        p_places[k][1] = row;
+        const std::size_t slot = static_cast<std::size_t>(row * columns + column);
+        p_writers[slot] = kept0 + k;
+        std::uint8_t* const p_pixel = p_grid_pixels + slot * 4;
+        if (p_pixel[3] == 0)
+          p_set[set++] = slot;
+        const unsigned int tile = static_cast<unsigned int>(
+            static_cast<unsigned char>(p_c->ch) * TILE_COLORS * TILE_COLORS +
+            static_cast<int>(p_c->color) * TILE_COLORS + static_cast<int>(p_c->background));
+        unready |= p_ready[tile] ^ 1u;
+        p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
+        p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
+        p_pixel[3] = 255;
+      }
+      kept_cells.resize(kept0 + k);
+      kept_places.resize(kept0 + k);
+      grid_set.resize(set0 + set);
+      if (k < n)
+        break;
+    }
+    unready_set = unready != 0;
+    return p_c;
   }
 
   static int grid_columns_of_tiles() {
@@ -633,23 +693,22 @@ struct Renderer::Impl {
       grid_set.push_back(slot);
     const int tile = static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
                      static_cast<int>(cell.color) * TILE_COLORS + static_cast<int>(cell.background);
-    unready_set = unready_set || !tile_ready[static_cast<std::size_t>(tile)];
+    unready_set = unready_set || tile_ready[static_cast<std::size_t>(tile)] == 0;
     p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
     p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
     p_pixel[3] = 255;
-    if (grid_set.size() == 1) {
-      tile_c0 = tile_c1 = column;
-      tile_r0 = tile_r1 = row;
-    } else {
-      tile_c0 = std::min(tile_c0, column);
-      tile_c1 = std::max(tile_c1, column);
-      tile_r0 = std::min(tile_r0, row);
-      tile_r1 = std::max(tile_r1, row);
-    }
   }
 
   // The pixels the rectangles of the set cells cover.
   PixelBox tileBox() const {
+    int tile_c0 = kept_places[0][0], tile_c1 = tile_c0;
+    int tile_r0 = kept_places[0][1], tile_r1 = tile_r0;
+    for (const std::array<int, 2>& place : kept_places) {
+      tile_c0 = std::min(tile_c0, place[0]);
+      tile_c1 = std::max(tile_c1, place[0]);
+      tile_r0 = std::min(tile_r0, place[1]);
+      tile_r1 = std::max(tile_r1, place[1]);
+    }
     const float x0 = origin_cover.x0 + static_cast<float>(tile_c0) * cell_w;
     const float y0 = origin_cover.y0 + static_cast<float>(tile_r0) * cell_h;
     const float x1 = origin_cover.x0 + static_cast<float>(tile_c1) * cell_w + cell_w;
@@ -715,7 +774,7 @@ struct Renderer::Impl {
     const int space_tile = ' ' * TILE_COLORS * TILE_COLORS + static_cast<int>(clear_color);
     const auto ready = [&](int tile) {
       if (!tile_ready[static_cast<std::size_t>(tile)]) {
-        tile_ready[static_cast<std::size_t>(tile)] = true;
+        tile_ready[static_cast<std::size_t>(tile)] = 1;
         new_tiles.push_back(tile);
       }
     };
@@ -799,13 +858,29 @@ struct Renderer::Impl {
     const int window_c1 = floorToInt((window_box.x1 - 1 - origin.x0) / w);
     const int window_r0 = floorToInt((window_box.y0 - origin.y0) / h);
     const int window_r1 = floorToInt((window_box.y1 - 1 - origin.y0) / h);
-    // The cells whose glyphs reach out, listed without a branch per cell
-    // (which glyph does is as good as random).
-    spilling.resize(kept_cells.size());
+    // When the run set every cell of the grid once, in order, a cell's
+    // rectangle is covered later exactly where a cell after it in the grid
+    // lies: a glyph reaching only into cells after its own, all on the grid,
+    // leaves nothing to draw.
+    const std::size_t count = kept_cells.size();
+    bool in_order = grid_set.size() == static_cast<std::size_t>(columns) * rows;
+    for (std::size_t i = 1; i < count && in_order; i++)
+      in_order = kept_places[i][1] * columns + kept_places[i][0] >
+                 kept_places[i - 1][1] * columns + kept_places[i - 1][0];
+    // The cells whose glyphs may draw outside their own, listed without a
+    // branch per cell (which glyph reaches out is as good as random).
+    spilling.resize(count);
     std::size_t spilling_count = 0;
-    for (std::size_t i = 0; i < kept_cells.size(); i++) {
+    for (std::size_t i = 0; i < count; i++) {
       spilling[spilling_count] = i;
-      spilling_count += staysInCell(kept_cells[i]->ch) ? 0 : 1;
+      const char ch = kept_cells[i]->ch;
+      const std::array<int, 4>& reach = spillReach(ch);
+      const bool forward_only = reach[2] > 0 || (reach[2] == 0 && reach[0] >= 0);
+      const int column = kept_places[i][0];
+      const int row = kept_places[i][1];
+      const bool covered_later = in_order & forward_only & (column + reach[0] >= 0) &
+                                 (column + reach[1] < columns) & (row + reach[3] < rows);
+      spilling_count += (staysInCell(ch) | covered_later) ? 0 : 1;
     }
     vertices.clear();
     for (std::size_t k = 0; k < spilling_count; k++) {
@@ -1035,6 +1110,11 @@ struct Renderer::Impl {
       kept_places.clear();
     };
     for (const Cell* p_c = p_begin; p_c != p_end; ++p_c) {
+      if (run == Way::TILE) {
+        p_c = addSureTiles(p_c, p_end);
+        if (p_c == p_end)
+          break;
+      }
       const float column = p_c->position.getX();
       const float row = p_c->position.getY();
       const Way way = wayOf(*p_c, column, row);
