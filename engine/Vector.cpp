@@ -4,19 +4,11 @@
 
 namespace qw {
 
-Vector::Vector(float init_x, float init_y) : m_x(init_x), m_y(init_y) {}
-
 void Vector::setX(float new_x) {
   m_x = new_x;
 }
-float Vector::getX() const {
-  return m_x;
-}
 void Vector::setY(float new_y) {
   m_y = new_y;
-}
-float Vector::getY() const {
-  return m_y;
 }
 
 void Vector::setXY(float new_x, float new_y) {

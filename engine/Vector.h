@@ -7,12 +7,12 @@ namespace qw {
 class Vector {
  public:
   Vector() = default;
-  Vector(float init_x, float init_y);
+  Vector(float init_x, float init_y) : m_x(init_x), m_y(init_y) {}
 
   void setX(float new_x);
-  float getX() const;
+  float getX() const { return m_x; }
   void setY(float new_y);
-  float getY() const;
+  float getY() const { return m_y; }
   void setXY(float new_x, float new_y);
 
   // sqrt(x*x + y*y) in single precision.
