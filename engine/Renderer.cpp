@@ -822,16 +822,15 @@ struct Renderer::Impl {
     }
     p_window->draw(quad.data(), quad.size(), sf::PrimitiveType::Triangles, states);
     nothing_drawn = false;
+    vertices.clear();
     if (whole_window) {
-      // The window's edges outside the grid.
+      // The window's edges outside the grid, drawn with the spills: textured
+      // with the font page's opaque white texels (as drawBatch's rectangles),
+      // the clear colour covers what is there as it is.
       pieces.assign(1, window_px);
       subtractBox(pieces, grid_area, spare);
-      vertices.clear();
       for (const PixelBox& piece : pieces)
-        addQuad(piece, toSfmlColor(clear_color), piece, PixelBox{0, 0, 0, 0});
-      if (!vertices.empty())
-        p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles,
-                       sf::RenderStates(sf::BlendNone));
+        addQuad(piece, frameColor(clear_color), piece, PixelBox{1, 1, 1, 1});
     }
     drawSpills();
     for (std::size_t slot : grid_set)
@@ -843,7 +842,8 @@ struct Renderer::Impl {
   // rectangles, in order, except where the rectangle of a later cell of the
   // run covers it: the rectangles of cells on the grid are its cells' slots,
   // so a piece of a glyph over a slot survives when that slot's last cell
-  // came earlier, or the slot holds none.
+  // came earlier, or the slot holds none. Adds to the quads in `vertices`,
+  // which are drawn first.
   void drawSpills() {
     const float w = cell_w;
     const float h = cell_h;
@@ -882,7 +882,6 @@ struct Renderer::Impl {
                                  (column + reach[1] < columns) & (row + reach[3] < rows);
       spilling_count += (staysInCell(ch) | covered_later) ? 0 : 1;
     }
-    vertices.clear();
     for (std::size_t k = 0; k < spilling_count; k++) {
       const std::size_t i = spilling[k];
       const Cell& cell = *kept_cells[i];
