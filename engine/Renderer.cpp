@@ -557,59 +557,55 @@ struct Renderer::Impl {
   }
 
   // Sets in the grid, as addTile does one by one, the cells from `p_begin` on
-  // that are tiles for sure; returns the first that is not. Works on local
-  // copies of the run's state, in chunks that double while cells keep coming.
+  // that are tiles for sure; returns the first that is not. Counts them
+  // first, then sets them working on local copies of the run's state.
   const Cell* addSureTiles(const Cell* p_begin, const Cell* p_end) {
     if (!grid_in_reach)
       return p_begin;
+    const Cell* p_stop = p_begin;
+    while (p_stop != p_end &&
+           isSureTile(p_stop->ch, p_stop->position.getX(), p_stop->position.getY()))
+      ++p_stop;
+    const std::size_t n = static_cast<std::size_t>(p_stop - p_begin);
+    if (n == 0)
+      return p_begin;
+    const std::size_t kept0 = kept_cells.size();
+    const std::size_t set0 = grid_set.size();
+    kept_cells.resize(kept0 + n);
+    kept_places.resize(kept0 + n);
+    grid_set.resize(set0 + n);
+    const Cell** const p_kept = kept_cells.data() + kept0;
+    std::array<int, 2>* const p_places = kept_places.data() + kept0;
+    std::size_t* const p_set = grid_set.data() + set0;
     const int columns = tile_columns;
     std::uint8_t* const p_grid_pixels = grid_pixels.data();
     std::size_t* const p_writers = slot_writers.data();
     const std::uint8_t* const p_ready = tile_ready.data();
     unsigned int unready = unready_set ? 1 : 0;
-    const Cell* p_c = p_begin;
-    for (std::size_t chunk = 16; p_c != p_end; chunk *= 2) {
-      const std::size_t kept0 = kept_cells.size();
-      const std::size_t set0 = grid_set.size();
-      const std::size_t n = std::min(chunk, static_cast<std::size_t>(p_end - p_c));
-      kept_cells.resize(kept0 + n);
-      kept_places.resize(kept0 + n);
-      grid_set.resize(set0 + n);
-      const Cell** const p_kept = kept_cells.data() + kept0;
-      std::array<int, 2>* const p_places = kept_places.data() + kept0;
-      std::size_t* const p_set = grid_set.data() + set0;
-      std::size_t k = 0, set = 0;
-      for (; k < n; k++, p_c++) {
-        const float column_f = p_c->position.getX();
-        const float row_f = p_c->position.getY();
-        if (!isSureTile(p_c->ch, column_f, row_f))
-          break;
-        const int column = static_cast<int>(column_f);
-        const int row = static_cast<int>(row_f);
-        p_kept[k] = p_c;
-        p_places[k][0] = column;
-        p_places[k][1] = row;
-        const std::size_t slot = static_cast<std::size_t>(row * columns + column);
-        p_writers[slot] = kept0 + k;
-        std::uint8_t* const p_pixel = p_grid_pixels + slot * 4;
-        if (p_pixel[3] == 0)
-          p_set[set++] = slot;
-        const unsigned int tile = static_cast<unsigned int>(
-            static_cast<unsigned char>(p_c->ch) * TILE_COLORS * TILE_COLORS +
-            static_cast<int>(p_c->color) * TILE_COLORS + static_cast<int>(p_c->background));
-        unready |= p_ready[tile] ^ 1u;
-        p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
-        p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
-        p_pixel[3] = 255;
-      }
-      kept_cells.resize(kept0 + k);
-      kept_places.resize(kept0 + k);
-      grid_set.resize(set0 + set);
-      if (k < n)
-        break;
+    std::size_t set = 0;
+    for (std::size_t k = 0; k < n; k++) {
+      const Cell& cell = p_begin[k];
+      const int column = static_cast<int>(cell.position.getX());
+      const int row = static_cast<int>(cell.position.getY());
+      p_kept[k] = &cell;
+      p_places[k][0] = column;
+      p_places[k][1] = row;
+      const std::size_t slot = static_cast<std::size_t>(row * columns + column);
+      p_writers[slot] = kept0 + k;
+      std::uint8_t* const p_pixel = p_grid_pixels + slot * 4;
+      if (p_pixel[3] == 0)
+        p_set[set++] = slot;
+      const unsigned int tile = static_cast<unsigned int>(
+          static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
+          static_cast<int>(cell.color) * TILE_COLORS + static_cast<int>(cell.background));
+      unready |= p_ready[tile] ^ 1u;
+      p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
+      p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
+      p_pixel[3] = 255;
     }
+    grid_set.resize(set0 + set);
     unready_set = unready != 0;
-    return p_c;
+    return p_stop;
   }
 
   static int grid_columns_of_tiles() {
