@@ -32,7 +32,15 @@ inline bool operator!=(const Cell& a, const Cell& b) {
 // read a frame as text without an X server.
 class FrameBuffer {
  public:
-  void add(const Cell& cell) { m_cells.push_back(cell); }
+  void add(const Cell& cell) {
+    // Field by field: a copy of the whole cell built just before would be
+    // read back wider than it was written, which stalls.
+    Cell& added = m_cells.emplace_back();
+    added.position = cell.position;
+    added.ch = cell.ch;
+    added.color = cell.color;
+    added.background = cell.background;
+  }
   void clear();
   bool isEmpty() const;
   const std::vector<Cell>& getCells() const;

@@ -90,7 +90,13 @@ float coveredFrom(float v) {
 
 // A whole number of pixels (and not absurdly far off screen).
 bool isPixelAligned(float v) {
-  return std::fabs(v) < 1e6f && std::floor(v) == v;
+  return std::fabs(v) < 1e6f && static_cast<float>(static_cast<int>(v)) == v;
+}
+
+// floor(v) for v well inside the range of int, without a call to floorf.
+int floorToInt(float v) {
+  const int t = static_cast<int>(v);
+  return static_cast<float>(t) > v ? t - 1 : t;
 }
 
 // How many leading cells `a` and `b` have in common.
@@ -218,6 +224,8 @@ struct Renderer::Impl {
   std::vector<std::vector<std::size_t>*> touched;  // buckets to empty after the batch
   std::vector<PixelBox> pieces, spare;             // what is left of a glyph quad
   std::vector<const Cell*> kept_cells;             // the cells of the run being collected
+  std::vector<std::array<int, 2>> kept_places;     // of a run of tiles: each cell's column, row
+  std::vector<std::size_t> spilling;               // see drawSpills
   int grid_columns = 0, grid_rows = 0;             // of the bucket grid
   static constexpr int BUCKET = 16;
   // Cells off the pixel grid are drawn one by one (see drawAlone): the
@@ -246,7 +254,7 @@ struct Renderer::Impl {
   std::unique_ptr<sf::Shader> p_tile_shader;
   std::unique_ptr<sf::Shader> p_cover_shader;  // TILE_FRAGMENT_SHADER over every cell
   std::unique_ptr<sf::RenderTexture> p_atlas;
-  std::vector<bool> tile_ready;  // by tile: byte * 64 + colour * 8 + background
+  std::vector<std::uint8_t> tile_ready;  // by tile: byte * 64 + colour * 8 + background
   std::unique_ptr<sf::Texture> p_grid;
   std::vector<std::uint8_t>
       grid_pixels;                    // RGBA per cell: its tile's slot column and row, 255 when set
@@ -254,7 +262,7 @@ struct Renderer::Impl {
   std::vector<std::size_t> sorted_slots;  // grid_set in order, to find runs in rows
   std::vector<std::size_t> slot_writers;  // by grid cell: the last cell of the run set there
   std::vector<int> new_tiles;             // tiles to draw before the next copy
-  PixelBox tile_box = {0, 0, 0, 0};       // pixels the set cells' rectangles cover
+  bool unready_set = false;               // a cell set in the grid has a tile not drawn yet
   std::unique_ptr<sf::RectangleShape> p_tile_rectangle;
   std::unique_ptr<sf::Text> p_tile_text;
   std::unique_ptr<sf::RenderTexture> p_probe;  // see staysInCell
@@ -263,6 +271,10 @@ struct Renderer::Impl {
   // By byte, where known: its tiles look other than its glyph drawn in the
   // window (see staysInCell), so its cells are batched.
   std::array<bool, 256> tile_differs{};
+  // By byte: its glyph fits a slot, whether it stays in its cell is known and
+  // its tiles look as it does, so a cell of it on whole cells of the grid is a
+  // tile (see wayOf).
+  std::array<bool, 256> sure_tile{};
 
   // The retained prefix (see paintRetainedPrefix). The back buffer holds
   // nothing but `clear_color` while `is_cleared`.
@@ -317,6 +329,7 @@ struct Renderer::Impl {
     p_grid.reset();
     p_probe.reset();
     stays_in_cell.fill(-1);
+    sure_tile.fill(false);
     tiles_tried = false;
     has_tiles = false;
   }
@@ -337,15 +350,20 @@ struct Renderer::Impl {
     is_shown_known = false;
     shown.clear();
     unshown_repeats = 0;
-    tile_ready.assign(TILE_COUNT, false);
+    tile_ready.assign(TILE_COUNT, 0);
     grid_set.clear();
+    unready_set = false;
     new_tiles.clear();
   }
 
   const GlyphQuad& glyphQuad(char ch, unsigned int size) {
     GlyphQuad& quad = glyphs[static_cast<unsigned char>(ch)];
-    if (quad.cached)
-      return quad;
+    if (!quad.cached)
+      cacheGlyphQuad(quad, ch, size);
+    return quad;
+  }
+
+  void cacheGlyphQuad(GlyphQuad& quad, char ch, unsigned int size) {
     loadGlyphQuad(quad, ch, size);
     const Vector offset = cellRectangleOffset();
     quad.reach_x0 = offset.getX();
@@ -359,7 +377,6 @@ struct Renderer::Impl {
       quad.reach_y1 = std::max(quad.reach_y1, quad.bottom);
     }
     quad.fits_slot = fitsSlot(quad);
-    return quad;
   }
 
   void loadGlyphQuad(GlyphQuad& quad, char ch, unsigned int size) {
@@ -409,9 +426,12 @@ struct Renderer::Impl {
   // some fonts loaded after their page texture grew); where the tile differs
   // from the glyph drawn in the probe, as in the window, tile_differs is set.
   bool staysInCell(char ch) {
+    const signed char known = stays_in_cell[static_cast<unsigned char>(ch)];
+    return known >= 0 ? known == 1 : probeInk(ch);
+  }
+
+  bool probeInk(char ch) {
     signed char& known = stays_in_cell[static_cast<unsigned char>(ch)];
-    if (known >= 0)
-      return known == 1;
     const float w = charWidth();
     const float h = charHeight();
     const int tile = static_cast<unsigned char>(ch) * TILE_COLORS * TILE_COLORS +
@@ -492,27 +512,80 @@ struct Renderer::Impl {
            q.bottom <= top + 2 * charHeight();
   }
 
-  // The cell size, the window and the first pixel of cell (0, 0)'s rectangle,
-  // for the frame being painted.
+  // The cell size, the window, the first pixel of cell (0, 0)'s rectangle,
+  // the glyphs' character size, the grid in cells and the window colours, for
+  // the frame being painted.
   float cell_w = 8, cell_h = 16;
   PixelBox window_px = {0, 0, 0, 0};
   PixelBox origin_cover = {0, 0, 0, 0};
+  unsigned int glyph_size = 16;
+  int tile_columns = 0, tile_rows = 0;
+  std::array<sf::Color, TILE_COLORS> colors;
 
   void takeFrameGeometry() {
     cell_w = charWidth();
     cell_h = charHeight();
     window_px = windowBox();
     origin_cover = rectangleCover(Vector(0, 0));
+    glyph_size = glyphCharacterSize();
+    tile_columns = grid_columns_of_tiles();
+    tile_rows = grid_rows_of_tiles();
+    for (std::size_t k = 0; k < colors.size(); k++)
+      colors[k] = toSfmlColor(static_cast<Color>(k));
+    spill_known.fill(false);
+    // Every cell on the grid is in reach of the window and at whole pixels
+    // when the first and the last are: reach boxes hold the cell's rectangle
+    // and a pixel around it, and grow with the cell's place.
+    const Vector offset = cellRectangleOffset();
+    const float last_x = static_cast<float>(tile_columns - 1) * cell_w;
+    const float last_y = static_cast<float>(tile_rows - 1) * cell_h;
+    grid_in_reach =
+        tiles_tried && has_tiles && tile_columns > 0 && tile_rows > 0 && last_x + cell_w < 1e6f &&
+        last_y + cell_h < 1e6f &&
+        PixelBox{offset.getX() - 1, offset.getY() - 1, offset.getX() + cell_w + 1,
+                 offset.getY() + cell_h + 1}
+            .meets(window_px) &&
+        PixelBox{last_x + offset.getX() - 1, last_y + offset.getY() - 1,
+                 last_x + (offset.getX() + cell_w) + 1, last_y + (offset.getY() + cell_h) + 1}
+            .meets(window_px);
+  }
+  bool grid_in_reach = false;
+
+  // By byte, for this frame: the columns and rows (first, last) a glyph's
+  // ink reaches, relative to its cell on the grid (see spillReach).
+  std::array<bool, 256> spill_known;
+  std::array<std::array<int, 4>, 256> spill_reach;
+
+  // The cells (relative to its own, first and last column, then row) the ink of
+  // a glyph of a cell on the grid reaches. Cell sides and ink box are whole
+  // pixels, so this is what the ink box of a cell at any place gives.
+  const std::array<int, 4>& spillReach(char ch) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    if (!spill_known[byte]) {
+      const PixelBox& lit = ink_boxes[byte];
+      const PixelBox& o = origin_cover;
+      spill_reach[byte] = {
+          floorToInt((lit.x0 - o.x0) / cell_w), floorToInt((lit.x1 - 1 - o.x0) / cell_w),
+          floorToInt((lit.y0 - o.y0) / cell_h), floorToInt((lit.y1 - 1 - o.y0) / cell_h)};
+      spill_known[byte] = true;
+    }
+    return spill_reach[byte];
   }
 
-  Way wayOf(const Cell& cell) {
-    const float column = cell.position.getX();
-    const float row = cell.position.getY();
+  sf::Color frameColor(Color color) const {
+    const unsigned int k = static_cast<unsigned int>(color);
+    return k < colors.size() ? colors[k] : toSfmlColor(color);
+  }
+
+  // How the cell at `column`, `row` (its position) is painted.
+  Way wayOf(const Cell& cell, float column, float row) {
+    if (grid_in_reach && isSureTile(cell.ch, column, row))
+      return Way::TILE;
     const float x = column * cell_w;
     const float y = row * cell_h;
     if (!std::isfinite(x) || !std::isfinite(y))
       return Way::DROPPED;
-    const GlyphQuad& q = glyphQuad(cell.ch, glyphCharacterSize());
+    const GlyphQuad& q = glyphQuad(cell.ch, glyph_size);
     // With a pixel to spare for rounding.
     const PixelBox reach = {x + q.reach_x0 - 1, y + q.reach_y0 - 1, x + q.reach_x1 + 1,
                             y + q.reach_y1 + 1};
@@ -520,14 +593,79 @@ struct Renderer::Impl {
       return Way::DROPPED;
     if (!isPixelAligned(x) || !isPixelAligned(y))
       return Way::ALONE;
-    if (q.fits_slot && std::floor(column) == column && std::floor(row) == row && column >= 0 &&
-        row >= 0 && column < static_cast<float>(grid_columns_of_tiles()) &&
-        row < static_cast<float>(grid_rows_of_tiles()) && prepareTiles()) {
+    if (q.fits_slot && column >= 0 && row >= 0 && column < static_cast<float>(tile_columns) &&
+        row < static_cast<float>(tile_rows) &&
+        static_cast<float>(static_cast<int>(column)) == column &&
+        static_cast<float>(static_cast<int>(row)) == row && prepareTiles()) {
       staysInCell(cell.ch);  // found out now, before the run draws anything
-      if (!tile_differs[static_cast<unsigned char>(cell.ch)])
+      if (!tile_differs[static_cast<unsigned char>(cell.ch)]) {
+        sure_tile[static_cast<unsigned char>(cell.ch)] = true;
         return Way::TILE;
+      }
     }
     return Way::BATCH;
+  }
+
+  // Whether a cell of `ch` at `column`, `row` is on whole cells of the grid
+  // with a glyph known to be a tile (NaN fails the comparisons); while
+  // grid_in_reach, such a cell is a tile.
+  bool isSureTile(char ch, float column, float row) const {
+    return sure_tile[static_cast<unsigned char>(ch)] && column >= 0 && row >= 0 &&
+           column < static_cast<float>(tile_columns) && row < static_cast<float>(tile_rows) &&
+           static_cast<float>(static_cast<int>(column)) == column &&
+           static_cast<float>(static_cast<int>(row)) == row;
+  }
+
+  // Sets in the grid, as addTile does one by one, the cells from `p_begin` on
+  // that are tiles for sure; returns the first that is not. Counts them
+  // first, then sets them working on local copies of the run's state.
+  const Cell* addSureTiles(const Cell* p_begin, const Cell* p_end) {
+    if (!grid_in_reach)
+      return p_begin;
+    const Cell* p_stop = p_begin;
+    while (p_stop != p_end &&
+           isSureTile(p_stop->ch, p_stop->position.getX(), p_stop->position.getY()))
+      ++p_stop;
+    const std::size_t n = static_cast<std::size_t>(p_stop - p_begin);
+    if (n == 0)
+      return p_begin;
+    const std::size_t kept0 = kept_cells.size();
+    const std::size_t set0 = grid_set.size();
+    kept_cells.resize(kept0 + n);
+    kept_places.resize(kept0 + n);
+    grid_set.resize(set0 + n);
+    const Cell** const p_kept = kept_cells.data() + kept0;
+    std::array<int, 2>* const p_places = kept_places.data() + kept0;
+    std::size_t* const p_set = grid_set.data() + set0;
+    const int columns = tile_columns;
+    std::uint8_t* const p_grid_pixels = grid_pixels.data();
+    std::size_t* const p_writers = slot_writers.data();
+    const std::uint8_t* const p_ready = tile_ready.data();
+    unsigned int unready = unready_set ? 1 : 0;
+    std::size_t set = 0;
+    for (std::size_t k = 0; k < n; k++) {
+      const Cell& cell = p_begin[k];
+      const int column = static_cast<int>(cell.position.getX());
+      const int row = static_cast<int>(cell.position.getY());
+      p_kept[k] = &cell;
+      p_places[k][0] = column;
+      p_places[k][1] = row;
+      const std::size_t slot = static_cast<std::size_t>(row * columns + column);
+      p_writers[slot] = kept0 + k;
+      std::uint8_t* const p_pixel = p_grid_pixels + slot * 4;
+      if (p_pixel[3] == 0)
+        p_set[set++] = slot;
+      const unsigned int tile = static_cast<unsigned int>(
+          static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
+          static_cast<int>(cell.color) * TILE_COLORS + static_cast<int>(cell.background));
+      unready |= p_ready[tile] ^ 1u;
+      p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
+      p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
+      p_pixel[3] = 255;
+    }
+    grid_set.resize(set0 + set);
+    unready_set = unready != 0;
+    return p_stop;
   }
 
   static int grid_columns_of_tiles() {
@@ -540,8 +678,10 @@ struct Renderer::Impl {
   // Makes the shader, the atlas and the grid texture once; false when any is
   // missing (then such cells go into batches).
   bool prepareTiles() {
-    if (tiles_tried)
-      return has_tiles;
+    return tiles_tried ? has_tiles : makeTiles();
+  }
+
+  bool makeTiles() {
     tiles_tried = true;
     const float w = charWidth();
     const float h = charHeight();
@@ -596,28 +736,40 @@ struct Renderer::Impl {
   }
 
   // Sets the cell in the grid of tiles to copy.
-  void addTile(const Cell& cell) {
+  void addTile(const Cell& cell, int column, int row) {
     kept_cells.push_back(&cell);
-    const int column = static_cast<int>(cell.position.getX());
-    const int row = static_cast<int>(cell.position.getY());
-    const std::size_t slot = static_cast<std::size_t>(row * grid_columns_of_tiles() + column);
+    // Field by field: a pair built on the stack would be read back whole, which stalls.
+    std::array<int, 2>& place = kept_places.emplace_back();
+    place[0] = column;
+    place[1] = row;
+    const std::size_t slot = static_cast<std::size_t>(row * tile_columns + column);
     slot_writers[slot] = kept_cells.size() - 1;
     std::uint8_t* p_pixel = &grid_pixels[slot * 4];
     if (p_pixel[3] == 0)
       grid_set.push_back(slot);
     const int tile = static_cast<unsigned char>(cell.ch) * TILE_COLORS * TILE_COLORS +
                      static_cast<int>(cell.color) * TILE_COLORS + static_cast<int>(cell.background);
+    unready_set = unready_set || tile_ready[static_cast<std::size_t>(tile)] == 0;
     p_pixel[0] = static_cast<std::uint8_t>(tile % TILES_PER_ROW);
     p_pixel[1] = static_cast<std::uint8_t>(tile / TILES_PER_ROW);
     p_pixel[3] = 255;
-    const float x0 = origin_cover.x0 + static_cast<float>(column) * cell_w;
-    const float y0 = origin_cover.y0 + static_cast<float>(row) * cell_h;
-    const PixelBox cover = PixelBox{x0, y0, x0 + cell_w, y0 + cell_h}.within(window_px);
-    if (grid_set.size() == 1)
-      tile_box = cover;
-    else
-      tile_box = {std::min(tile_box.x0, cover.x0), std::min(tile_box.y0, cover.y0),
-                  std::max(tile_box.x1, cover.x1), std::max(tile_box.y1, cover.y1)};
+  }
+
+  // The pixels the rectangles of the set cells cover.
+  PixelBox tileBox() const {
+    int tile_c0 = kept_places[0][0], tile_c1 = tile_c0;
+    int tile_r0 = kept_places[0][1], tile_r1 = tile_r0;
+    for (const std::array<int, 2>& place : kept_places) {
+      tile_c0 = std::min(tile_c0, place[0]);
+      tile_c1 = std::max(tile_c1, place[0]);
+      tile_r0 = std::min(tile_r0, place[1]);
+      tile_r1 = std::max(tile_r1, place[1]);
+    }
+    const float x0 = origin_cover.x0 + static_cast<float>(tile_c0) * cell_w;
+    const float y0 = origin_cover.y0 + static_cast<float>(tile_r0) * cell_h;
+    const float x1 = origin_cover.x0 + static_cast<float>(tile_c1) * cell_w + cell_w;
+    const float y1 = origin_cover.y0 + static_cast<float>(tile_r1) * cell_h + cell_h;
+    return PixelBox{x0, y0, x1, y1}.within(window_px);
   }
 
   // Draws each new tile into the atlas the literal way: the cell's rectangle
@@ -667,11 +819,13 @@ struct Renderer::Impl {
       for (std::size_t slot : grid_set)
         grid_pixels[slot * 4 + 3] = 0;
       grid_set.clear();
+      unready_set = false;
       drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       return;
     }
     // The copy costs by the pixels it covers: cells spread thinly over the
     // box they span are copied by runs of set cells in each row instead.
+    const PixelBox tile_box = tileBox();
     const float box_cells =
         (tile_box.x1 - tile_box.x0) * (tile_box.y1 - tile_box.y0) / (cell_w * cell_h);
     const bool by_rows = static_cast<float>(grid_set.size()) * MAX_TILE_SPREAD < box_cells;
@@ -682,15 +836,19 @@ struct Renderer::Impl {
     const int space_tile = ' ' * TILE_COLORS * TILE_COLORS + static_cast<int>(clear_color);
     const auto ready = [&](int tile) {
       if (!tile_ready[static_cast<std::size_t>(tile)]) {
-        tile_ready[static_cast<std::size_t>(tile)] = true;
+        tile_ready[static_cast<std::size_t>(tile)] = 1;
         new_tiles.push_back(tile);
       }
     };
-    for (std::size_t slot : grid_set) {
-      const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
-      ready(p_pixel[0] + p_pixel[1] * TILES_PER_ROW);
+    if (unready_set) {
+      for (std::size_t slot : grid_set) {
+        const std::uint8_t* p_pixel = &grid_pixels[slot * 4];
+        ready(p_pixel[0] + p_pixel[1] * TILES_PER_ROW);
+      }
+      unready_set = false;
     }
-    if (whole_window) {
+    // grid_set holds each set cell once: when it holds them all, none is empty.
+    if (whole_window && grid_set.size() * 4 < grid_pixels.size()) {
       ready(space_tile);
       for (std::size_t k = 3; k < grid_pixels.size(); k += 4) {
         if (grid_pixels[k] == 0) {
@@ -753,16 +911,15 @@ struct Renderer::Impl {
     }
     p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles, states);
     nothing_drawn = false;
+    vertices.clear();
     if (whole_window) {
-      // The window's edges outside the grid.
+      // The window's edges outside the grid, drawn with the spills: textured
+      // with the font page's opaque white texels (as drawBatch's rectangles),
+      // the clear colour covers what is there as it is.
       pieces.assign(1, window_px);
       subtractBox(pieces, grid_area, spare);
-      vertices.clear();
       for (const PixelBox& piece : pieces)
-        addQuad(piece, toSfmlColor(clear_color), piece, PixelBox{0, 0, 0, 0});
-      if (!vertices.empty())
-        p_window->draw(vertices.data(), vertices.size(), sf::PrimitiveType::Triangles,
-                       sf::RenderStates(sf::BlendNone));
+        addQuad(piece, frameColor(clear_color), piece, PixelBox{1, 1, 1, 1});
     }
     drawSpills();
     for (std::size_t slot : grid_set)
@@ -774,37 +931,56 @@ struct Renderer::Impl {
   // rectangles, in order, except where the rectangle of a later cell of the
   // run covers it: the rectangles of cells on the grid are its cells' slots,
   // so a piece of a glyph over a slot survives when that slot's last cell
-  // came earlier, or the slot holds none.
+  // came earlier, or the slot holds none. Adds to the quads in `vertices`,
+  // which are drawn first.
   void drawSpills() {
-    const float w = charWidth();
-    const float h = charHeight();
-    const unsigned int size = glyphCharacterSize();
-    const int columns = grid_columns_of_tiles();
-    const int rows = grid_rows_of_tiles();
-    const PixelBox origin = rectangleCover(Vector(0, 0));
-    const PixelBox window_box = windowBox();
-    vertices.clear();
-    for (std::size_t i = 0; i < kept_cells.size(); i++) {
+    const float w = cell_w;
+    const float h = cell_h;
+    const unsigned int size = glyph_size;
+    const int columns = tile_columns;
+    const int rows = tile_rows;
+    const PixelBox& origin = origin_cover;
+    const PixelBox& window_box = window_px;
+    // The cells the window's pixels lie in (those of an ink box cut to the
+    // window lie within them).
+    const int window_c0 = floorToInt((window_box.x0 - origin.x0) / w);
+    const int window_c1 = floorToInt((window_box.x1 - 1 - origin.x0) / w);
+    const int window_r0 = floorToInt((window_box.y0 - origin.y0) / h);
+    const int window_r1 = floorToInt((window_box.y1 - 1 - origin.y0) / h);
+    // When the run set every cell of the grid once, in order, a cell's
+    // rectangle is covered later exactly where a cell after it in the grid
+    // lies: a glyph reaching only into cells after its own, all on the grid,
+    // leaves nothing to draw.
+    const std::size_t count = kept_cells.size();
+    bool in_order = grid_set.size() == static_cast<std::size_t>(columns) * rows;
+    for (std::size_t i = 1; i < count && in_order; i++)
+      in_order = kept_places[i][1] * columns + kept_places[i][0] >
+                 kept_places[i - 1][1] * columns + kept_places[i - 1][0];
+    // The cells whose glyphs may draw outside their own, listed without a
+    // branch per cell (which glyph reaches out is as good as random).
+    spilling.resize(count);
+    std::size_t spilling_count = 0;
+    for (std::size_t i = 0; i < count; i++) {
+      spilling[spilling_count] = i;
+      const char ch = kept_cells[i]->ch;
+      const std::array<int, 4>& reach = spillReach(ch);
+      const bool forward_only = reach[2] > 0 || (reach[2] == 0 && reach[0] >= 0);
+      const int column = kept_places[i][0];
+      const int row = kept_places[i][1];
+      const bool covered_later = in_order & forward_only & (column + reach[0] >= 0) &
+                                 (column + reach[1] < columns) & (row + reach[3] < rows);
+      spilling_count += (staysInCell(ch) | covered_later) ? 0 : 1;
+    }
+    for (std::size_t k = 0; k < spilling_count; k++) {
+      const std::size_t i = spilling[k];
       const Cell& cell = *kept_cells[i];
-      if (staysInCell(cell.ch))
-        continue;
-      const GlyphQuad& q = glyphQuad(cell.ch, size);
-      const Vector p = spacesToPixels(cell.position);
-      const PixelBox whole = {p.getX() + q.left, p.getY() + q.top, p.getX() + q.right,
-                              p.getY() + q.bottom};
-      const PixelBox& lit = ink_boxes[static_cast<unsigned char>(cell.ch)];
-      const PixelBox ink =
-          PixelBox{p.getX() + lit.x0, p.getY() + lit.y0, p.getX() + lit.x1, p.getY() + lit.y1}
-              .within(window_box);
-      if (ink.isEmpty())
-        continue;
-      const int own_column = static_cast<int>(cell.position.getX());
-      const int own_row = static_cast<int>(cell.position.getY());
-      const sf::Color color = toSfmlColor(cell.color);
-      const int c0 = static_cast<int>(std::floor((ink.x0 - origin.x0) / w));
-      const int c1 = static_cast<int>(std::floor((ink.x1 - 1 - origin.x0) / w));
-      const int r0 = static_cast<int>(std::floor((ink.y0 - origin.y0) / h));
-      const int r1 = static_cast<int>(std::floor((ink.y1 - 1 - origin.y0) / h));
+      const int own_column = kept_places[i][0];
+      const int own_row = kept_places[i][1];
+      const std::array<int, 4>& reach = spillReach(cell.ch);
+      const int c0 = std::max(own_column + reach[0], window_c0);
+      const int c1 = std::min(own_column + reach[1], window_c1);
+      const int r0 = std::max(own_row + reach[2], window_r0);
+      const int r1 = std::min(own_row + reach[3], window_r1);
       for (int r = r0; r <= r1; r++) {
         for (int c = c0; c <= c1; c++) {
           if (c == own_column && r == own_row)
@@ -814,9 +990,18 @@ struct Renderer::Impl {
             if (grid_pixels[slot * 4 + 3] != 0 && slot_writers[slot] > i)
               continue;
           }
+          // The ink cut to the window and to the cell (empty when the ink
+          // misses the window).
+          const GlyphQuad& q = glyphQuad(cell.ch, size);
+          const float px = static_cast<float>(own_column) * w;
+          const float py = static_cast<float>(own_row) * h;
+          const PixelBox whole = {px + q.left, py + q.top, px + q.right, py + q.bottom};
+          const PixelBox& lit = ink_boxes[static_cast<unsigned char>(cell.ch)];
+          const PixelBox ink =
+              PixelBox{px + lit.x0, py + lit.y0, px + lit.x1, py + lit.y1}.within(window_box);
           const float x0 = origin.x0 + static_cast<float>(c) * w;
           const float y0 = origin.y0 + static_cast<float>(r) * h;
-          addQuad(PixelBox{x0, y0, x0 + w, y0 + h}.within(ink), color, whole,
+          addQuad(PixelBox{x0, y0, x0 + w, y0 + h}.within(ink), frameColor(cell.color), whole,
                   PixelBox{q.u1, q.v1, q.u2, q.v2});
         }
       }
@@ -1014,6 +1199,7 @@ struct Renderer::Impl {
   void paintCells(const Cell* p_begin, const Cell* p_end) {
     takeFrameGeometry();
     kept_cells.clear();
+    kept_places.clear();
     Way run = Way::DROPPED;  // the way of the cells collected in kept_cells
     const auto finish_run = [&]() {
       if (run == Way::TILE)
@@ -1021,9 +1207,17 @@ struct Renderer::Impl {
       else if (run == Way::BATCH)
         drawBatch(kept_cells.data(), kept_cells.data() + kept_cells.size());
       kept_cells.clear();
+      kept_places.clear();
     };
     for (const Cell* p_c = p_begin; p_c != p_end; ++p_c) {
-      const Way way = wayOf(*p_c);
+      if (run == Way::TILE) {
+        p_c = addSureTiles(p_c, p_end);
+        if (p_c == p_end)
+          break;
+      }
+      const float column = p_c->position.getX();
+      const float row = p_c->position.getY();
+      const Way way = wayOf(*p_c, column, row);
       if (way == Way::DROPPED)
         continue;
       if (way != run) {
@@ -1031,7 +1225,7 @@ struct Renderer::Impl {
         run = way;
       }
       if (way == Way::TILE)
-        addTile(*p_c);
+        addTile(*p_c, static_cast<int>(column), static_cast<int>(row));
       else if (way == Way::BATCH)
         kept_cells.push_back(p_c);
       else
