@@ -45,7 +45,10 @@ if $sanitize; then
 fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# use_tls=0: the leak check's tracer reads the threads' dynamic TLS, which
+# the GL driver's threads leave half torn down at exit, and then crashes
+# ("Tracer caught signal 11", about one window test in ten).
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 echo "== tests ($build) =="
