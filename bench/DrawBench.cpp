@@ -53,6 +53,11 @@ const std::vector<ScreenCell>& fullScreen() {
   return cells;
 }
 
+void drawScreen(qw::DisplayManager& dm, const std::vector<ScreenCell>& cells) {
+  for (const ScreenCell& c : cells)
+    dm.drawCh(c.position, c.ch, c.color);
+}
+
 void BM_DisplayAndClear(benchmark::State& state) {
   sf::RenderWindow& window = *qw::DisplayManager::getInstance().getWindow();
   for (auto _ : state) {
@@ -68,8 +73,7 @@ void BM_DrawChFullScreenChanging(benchmark::State& state) {
   // Counts on across repetitions, so that no two frames in a row are the same.
   static std::size_t frame = 0;
   for (auto _ : state) {
-    for (const ScreenCell& c : screens[frame++ % screens.size()])
-      dm.drawCh(c.position, c.ch, c.color);
+    drawScreen(dm, screens[frame++ % screens.size()]);
     dm.swapBuffers();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(screens[0].size()));
@@ -81,8 +85,7 @@ void BM_DrawChFullScreenSame(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
   const std::vector<ScreenCell>& cells = fullScreen();
   for (auto _ : state) {
-    for (const ScreenCell& c : cells)
-      dm.drawCh(c.position, c.ch, c.color);
+    drawScreen(dm, cells);
     dm.swapBuffers();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size()));
@@ -95,8 +98,7 @@ void BM_DrawChFullScreenFewChanging(benchmark::State& state) {
   const std::vector<ScreenCell>& cells = fullScreen();
   static int frame = 0;
   for (auto _ : state) {
-    for (const ScreenCell& c : cells)
-      dm.drawCh(c.position, c.ch, c.color);
+    drawScreen(dm, cells);
     frame++;
     for (int i = 0; i < 15; i++)
       dm.drawCh(qw::Vector(static_cast<float>(56 + i), 30),
@@ -115,8 +117,7 @@ void BM_DrawChBackgroundAndPictures(benchmark::State& state, bool mixed) {
   const std::vector<ScreenCell>& background = fullScreen();
   static int frame = 0;
   for (auto _ : state) {
-    for (const ScreenCell& c : background)
-      dm.drawCh(c.position, c.ch, c.color);
+    drawScreen(dm, background);
     frame++;
     for (int i = 0; i < 30; i++) {
       const float fraction = mixed && i % 2 == 0 ? 0.0f : 1.0f;
@@ -158,8 +159,7 @@ void BM_DrawChOutsideOrInside(benchmark::State& state) {
   }
   static std::size_t frame = 0;
   for (auto _ : state) {
-    for (const ScreenCell& c : frames[frame++ % frames.size()])
-      dm.drawCh(c.position, c.ch, c.color);
+    drawScreen(dm, frames[frame++ % frames.size()]);
     dm.swapBuffers();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(frames[0].size()));

@@ -25,9 +25,9 @@ program_pid() { pgrep -n -P "$1" -f "$2" || true; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 i=0
-for spec in "$@"; do
-  dir="${spec%%:*}"
-  cmd="${spec#*:}"
+for entry in "$@"; do
+  dir="${entry%%:*}"
+  cmd="${entry#*:}"
   (cd "$here/$dir" && exec "$here/tools/with-x-server.sh" bash -c "$cmd & echo \$! > $out/pid.$i; wait" \
      >"$out/log.$i" 2>&1) &
   i=$((i + 1))

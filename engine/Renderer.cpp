@@ -578,6 +578,14 @@ struct Renderer::Impl {
   }
 
   // How the cell at `column`, `row` (its position) is painted.
+  // Whether a cell with glyph `q` at pixel position (x, y) may paint a pixel
+  // of the window (with a pixel to spare for rounding).
+  bool reachesWindow(float x, float y, const GlyphQuad& q) const {
+    const PixelBox reach = {x + q.reach_x0 - 1, y + q.reach_y0 - 1, x + q.reach_x1 + 1,
+                            y + q.reach_y1 + 1};
+    return reach.meets(window_px);
+  }
+
   Way wayOf(const Cell& cell, float column, float row) {
     if (grid_in_reach && isSureTile(cell.ch, column, row))
       return Way::TILE;
@@ -586,10 +594,7 @@ struct Renderer::Impl {
     if (!std::isfinite(x) || !std::isfinite(y))
       return Way::DROPPED;
     const GlyphQuad& q = glyphQuad(cell.ch, glyph_size);
-    // With a pixel to spare for rounding.
-    const PixelBox reach = {x + q.reach_x0 - 1, y + q.reach_y0 - 1, x + q.reach_x1 + 1,
-                            y + q.reach_y1 + 1};
-    if (!reach.meets(window_px))
+    if (!reachesWindow(x, y, q))
       return Way::DROPPED;
     if (!isPixelAligned(x) || !isPixelAligned(y))
       return Way::ALONE;
@@ -1303,11 +1308,7 @@ struct Renderer::Impl {
       if (!std::isfinite(x) || !std::isfinite(y))
         continue;
       const GlyphQuad& q = glyphQuad(cell.ch, size);
-      // With a pixel to spare for rounding.
-      const PixelBox reach =
-          PixelBox{x + q.reach_x0 - 1, y + q.reach_y0 - 1, x + q.reach_x1 + 1, y + q.reach_y1 + 1}
-              .within(window_px);
-      if (reach.isEmpty())
+      if (!reachesWindow(x, y, q))
         continue;
       const bool whole = isPixelAligned(x) && isPixelAligned(y);
       PixelBox cover;
