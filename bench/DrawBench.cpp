@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "DisplayManager.h"
-#include "LogManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/LogManager.h>
+
 #include "SfmlTestSupport.h"
 
 namespace {

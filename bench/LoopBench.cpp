@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Clock.h"
-#include "DisplayManager.h"
-#include "GameManager.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "Vector.h"
-#include "WorldManager.h"
+#include <qw/Clock.h>
+#include <qw/DisplayManager.h>
+#include <qw/GameManager.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/Vector.h>
+#include <qw/WorldManager.h>
 
 namespace {
 

@@ -9,14 +9,14 @@
 
 #include <cstdint>
 
-#include "DisplayManager.h"
-#include "Event.h"
-#include "EventCollision.h"
-#include "EventOut.h"
-#include "Object.h"
-#include "ObjectList.h"
-#include "Vector.h"
-#include "WorldManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/Event.h>
+#include <qw/EventCollision.h>
+#include <qw/EventOut.h>
+#include <qw/Object.h>
+#include <qw/ObjectList.h>
+#include <qw/Vector.h>
+#include <qw/WorldManager.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "Animation.h"
-
 #include <utility>
 
-#include "LogManager.h"
-#include "Sprite.h"
+#include <qw/Animation.h>
+#include <qw/LogManager.h>
+#include <qw/Sprite.h>
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "Box.h"
+#include <qw/Box.h>
 
 namespace qw {
 

@@ -1,5 +1,3 @@
-#include "DisplayManager.h"
-
 #include <SFML/Graphics.hpp>
 #include <SFML/System/Err.hpp>
 #include <algorithm>
@@ -11,10 +9,12 @@
 #include <streambuf>
 #include <string>
 
+#include <qw/DisplayManager.h>
+#include <qw/LogManager.h>
+#include <qw/utility.h>
+
 #include "DisplayPlatform.h"
-#include "LogManager.h"
 #include "Renderer.h"
-#include "utility.h"
 
 namespace qw {
 

@@ -1,6 +1,6 @@
-#include "Event.h"
-
 #include <utility>
+
+#include <qw/Event.h>
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "EventCollision.h"
+#include <qw/EventCollision.h>
 
 namespace qw {
 

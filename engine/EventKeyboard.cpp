@@ -1,4 +1,4 @@
-#include "EventKeyboard.h"
+#include <qw/EventKeyboard.h>
 
 namespace qw {
 

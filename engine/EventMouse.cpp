@@ -1,4 +1,4 @@
-#include "EventMouse.h"
+#include <qw/EventMouse.h>
 
 namespace qw {
 

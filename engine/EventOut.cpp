@@ -1,4 +1,4 @@
-#include "EventOut.h"
+#include <qw/EventOut.h>
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "EventStep.h"
+#include <qw/EventStep.h>
 
 namespace qw {
 

@@ -1,10 +1,9 @@
-#include "Frame.h"
-
 #include <cstddef>
 #include <utility>
 
-#include "DisplayManager.h"
-#include "LogManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/Frame.h>
+#include <qw/LogManager.h>
 
 namespace qw {
 

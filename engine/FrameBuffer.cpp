@@ -1,6 +1,6 @@
-#include "FrameBuffer.h"
-
 #include <cmath>
+
+#include <qw/FrameBuffer.h>
 
 namespace qw {
 

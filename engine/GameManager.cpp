@@ -1,15 +1,14 @@
-#include "GameManager.h"
-
 #include <cerrno>
 #include <ctime>
 
-#include "Clock.h"
-#include "DisplayManager.h"
-#include "EventStep.h"
-#include "InputManager.h"
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <qw/Clock.h>
+#include <qw/DisplayManager.h>
+#include <qw/EventStep.h>
+#include <qw/GameManager.h>
+#include <qw/InputManager.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
 
 namespace qw {
 

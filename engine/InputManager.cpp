@@ -1,15 +1,14 @@
-#include "InputManager.h"
-
 #include <SFML/Config.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
 #include <array>
 #include <utility>
 
-#include "DisplayManager.h"
-#include "GameManager.h"
-#include "LogManager.h"
-#include "WorldManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/GameManager.h>
+#include <qw/InputManager.h>
+#include <qw/LogManager.h>
+#include <qw/WorldManager.h>
 
 namespace qw {
 

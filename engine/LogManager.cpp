@@ -1,9 +1,8 @@
-#include "LogManager.h"
-
 #include <cerrno>
 #include <cstring>
 
-#include "utility.h"
+#include <qw/LogManager.h>
+#include <qw/utility.h>
 
 namespace qw {
 

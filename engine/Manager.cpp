@@ -1,8 +1,7 @@
-#include "Manager.h"
-
-#include "Object.h"
-#include "ObjectList.h"
-#include "WorldManager.h"
+#include <qw/Manager.h>
+#include <qw/Object.h>
+#include <qw/ObjectList.h>
+#include <qw/WorldManager.h>
 
 namespace qw {
 

@@ -1,12 +1,12 @@
-#include "Music.h"
-
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Config.hpp>
 #include <utility>
 
-#include "LogManager.h"
+#include <qw/LogManager.h>
+#include <qw/Music.h>
+#include <qw/Sound.h>
+
 #include "Mp3Reader.h"
-#include "Sound.h"
 
 namespace qw {
 

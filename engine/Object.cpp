@@ -1,10 +1,9 @@
-#include "Object.h"
-
 #include <utility>
 
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
 
 namespace qw {
 

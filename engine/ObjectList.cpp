@@ -1,10 +1,10 @@
-#include "ObjectList.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include <qw/ObjectList.h>
 
 namespace qw {
 

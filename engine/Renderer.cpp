@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "DisplayManager.h"
+#include <qw/DisplayManager.h>
 
 namespace qw {
 

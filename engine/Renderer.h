@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "Color.h"
-#include "FrameBuffer.h"
-#include "Vector.h"
+#include <qw/Color.h>
+#include <qw/FrameBuffer.h>
+#include <qw/Vector.h>
 
 namespace sf {
 class Font;

@@ -1,17 +1,16 @@
-#include "ResourceManager.h"
-
 #include <cctype>
 #include <climits>
 #include <fstream>
 #include <memory>
 
-#include "Color.h"
-#include "Frame.h"
-#include "LogManager.h"
-#include "Music.h"
-#include "Sound.h"
-#include "Sprite.h"
-#include "utility.h"
+#include <qw/Color.h>
+#include <qw/Frame.h>
+#include <qw/LogManager.h>
+#include <qw/Music.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sound.h>
+#include <qw/Sprite.h>
+#include <qw/utility.h>
 
 namespace qw {
 

@@ -1,5 +1,3 @@
-#include "Sound.h"
-
 #include <dlfcn.h>
 
 #include <SFML/Audio/InputSoundFile.hpp>
@@ -12,13 +10,16 @@
 #include <cstdlib>
 #include <utility>
 
+#include <qw/Sound.h>
+
 #if SFML_VERSION_MAJOR >= 3
 #include <SFML/Audio/PlaybackDevice.hpp>
 #else
 #include <AL/alc.h>
 #endif
 
-#include "LogManager.h"
+#include <qw/LogManager.h>
+
 #include "Mp3Reader.h"
 
 namespace qw {

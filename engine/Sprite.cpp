@@ -1,9 +1,8 @@
-#include "Sprite.h"
-
 #include <cstddef>
 #include <utility>
 
-#include "LogManager.h"
+#include <qw/LogManager.h>
+#include <qw/Sprite.h>
 
 namespace qw {
 

@@ -1,6 +1,6 @@
-#include "Vector.h"
-
 #include <cmath>
+
+#include <qw/Vector.h>
 
 namespace qw {
 

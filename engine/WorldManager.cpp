@@ -1,11 +1,10 @@
-#include "WorldManager.h"
-
-#include "DisplayManager.h"
-#include "EventCollision.h"
-#include "EventOut.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "utility.h"
+#include <qw/DisplayManager.h>
+#include <qw/EventCollision.h>
+#include <qw/EventOut.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/WorldManager.h>
+#include <qw/utility.h>
 
 namespace qw {
 

@@ -1,12 +1,11 @@
-#include "utility.h"
-
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include "Object.h"
+#include <qw/Object.h>
+#include <qw/utility.h>
 
 namespace qw {
 

@@ -1,13 +1,14 @@
 #include "Bee.h"
 
-#include "EventMouse.h"
-#include "EventOut.h"
+#include <qw/EventMouse.h>
+#include <qw/EventOut.h>
+#include <qw/LogManager.h>
+#include <qw/ObjectList.h>
+#include <qw/WorldManager.h>
+
 #include "EventSlow.h"
-#include "LogManager.h"
-#include "ObjectList.h"
 #include "PlaySound.h"
 #include "Score.h"
-#include "WorldManager.h"
 
 Bee::Bee() {
   setType("Bee");

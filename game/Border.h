@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // The passive picture framing the play field, at the display centre.
 class Border : public qw::Object {

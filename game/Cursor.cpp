@@ -1,7 +1,8 @@
 #include "Cursor.h"
 
+#include <qw/EventMouse.h>
+
 #include "DisplayCentre.h"
-#include "EventMouse.h"
 #include "PlaySound.h"
 
 Cursor::Cursor() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // The game's mouse pointer: follows the mouse, shows "ClickedCursor" while the
 // left button is down and plays "ClickPin" on every left press.

@@ -1,6 +1,6 @@
 #include "DisplayCentre.h"
 
-#include "DisplayManager.h"
+#include <qw/DisplayManager.h>
 
 qw::Vector displayCentre() {
   const qw::DisplayManager& display = qw::DisplayManager::getInstance();

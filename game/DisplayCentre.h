@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vector.h"
+#include <qw/Vector.h>
 
 // The centre of the display in cells: (horizontal × 0.5, vertical × 0.5) of
 // the display manager's size, so (64, 24) on 128 × 48 and (40.5, 12.5) on

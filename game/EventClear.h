@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Event.h"
-#include "ObjectList.h"
+#include <qw/Event.h>
+#include <qw/ObjectList.h>
 
 inline const std::string CLEAR_EVENT = "clear";
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Event.h"
+#include <qw/Event.h>
 
 inline const std::string SLOW_EVENT = "slow";
 

@@ -3,13 +3,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "DisplayManager.h"
-#include "EventStep.h"
+#include <qw/DisplayManager.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/Sprite.h>
+#include <qw/WorldManager.h>
+
 #include "GameStart.h"
-#include "LogManager.h"
 #include "PinBoard.h"
-#include "Sprite.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // Ends a game in two stages: at once it removes the cursor, spawners, sequence
 // and free insects; after one pass of its picture (time_to_live steps) it

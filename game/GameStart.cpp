@@ -1,13 +1,14 @@
 #include "GameStart.h"
 
+#include <qw/EventKeyboard.h>
+#include <qw/GameManager.h>
+#include <qw/Music.h>
+#include <qw/ResourceManager.h>
+
 #include "Cursor.h"
 #include "DisplayCentre.h"
-#include "EventKeyboard.h"
-#include "GameManager.h"
-#include "Music.h"
 #include "PinBoard.h"
 #include "PlaySound.h"
-#include "ResourceManager.h"
 #include "Score.h"
 #include "Sequence.h"
 #include "Slower.h"

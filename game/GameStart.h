@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // The title screen and the game's keyboard controller; lives for the whole
 // run. P starts a game while the menu is active, Q quits at any time. Starts

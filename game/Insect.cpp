@@ -2,18 +2,19 @@
 
 #include <cctype>
 
-#include "Box.h"
+#include <qw/Box.h>
+#include <qw/EventMouse.h>
+#include <qw/EventOut.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sprite.h>
+#include <qw/WorldManager.h>
+#include <qw/utility.h>
+
 #include "DisplayCentre.h"
-#include "EventMouse.h"
-#include "EventOut.h"
 #include "EventPin.h"
 #include "EventSlow.h"
 #include "EventUnslow.h"
 #include "PlaySound.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
-#include "WorldManager.h"
-#include "utility.h"
 
 Insect::Insect() {
   setType("Insect");

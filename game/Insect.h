@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Color.h"
-#include "Object.h"
+#include <qw/Color.h>
+#include <qw/Object.h>
 
 // The colours a butterfly or quillwing is given (never yellow), in the order
 // in which the spawner and the sequence draw one:

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "DisplayManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/LogManager.h>
+#include <qw/WorldManager.h>
+
 #include "EventClear.h"
 #include "EventPin.h"
 #include "GameOver.h"
 #include "Insect.h"
-#include "LogManager.h"
 #include "PlaySound.h"
-#include "WorldManager.h"
 
 PinBoard::PinBoard() {
   setType("PinBoard");

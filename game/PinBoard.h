@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Object.h"
-#include "ObjectList.h"
+#include <qw/Object.h>
+#include <qw/ObjectList.h>
 
 // The column where pinned insects hang, slot s at (x, 6s - 1). The pin that
 // fills the eighth slot ends the game; a "clear" takes the newest insects off.

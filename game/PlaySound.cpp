@@ -1,7 +1,7 @@
 #include "PlaySound.h"
 
-#include "ResourceManager.h"
-#include "Sound.h"
+#include <qw/ResourceManager.h>
+#include <qw/Sound.h>
 
 void playSound(const std::string& label) {
   qw::Sound* p_sound = qw::ResourceManager::getInstance().getSound(label);

@@ -1,6 +1,7 @@
 #include "Score.h"
 
-#include "DisplayManager.h"
+#include <qw/DisplayManager.h>
+
 #include "EventClear.h"
 
 namespace {

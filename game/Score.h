@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Color.h"
-#include "Object.h"
+#include <qw/Color.h>
+#include <qw/Object.h>
 
 // The player's points for one game, shown as "$<points>" under a rank title
 // whose text and colour follow the points (worked out on every draw).

@@ -1,15 +1,16 @@
 #include "Sequence.h"
 
+#include <qw/LogManager.h>
+#include <qw/WorldManager.h>
+
 #include "Butterfly.h"
 #include "EventClear.h"
 #include "EventPin.h"
 #include "GameRandom.h"
 #include "Insect.h"
-#include "LogManager.h"
 #include "PinBoard.h"
 #include "Quillwing.h"
 #include "SoldTag.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Object.h"
-#include "ObjectList.h"
+#include <qw/Object.h>
+#include <qw/ObjectList.h>
 
 class Insect;
 

@@ -1,10 +1,11 @@
 #include "Slower.h"
 
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/WorldManager.h>
+
 #include "EventSlow.h"
-#include "EventStep.h"
 #include "EventUnslow.h"
-#include "LogManager.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // Times the slow period: "slow" sets the countdown to 33, each step lowers it,
 // and the step after it reaches 0 broadcasts "unslow" (34 steps in all). It

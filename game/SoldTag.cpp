@@ -1,7 +1,7 @@
 #include "SoldTag.h"
 
-#include "EventStep.h"
-#include "WorldManager.h"
+#include <qw/EventStep.h>
+#include <qw/WorldManager.h>
 
 SoldTag::SoldTag() {
   setType("SoldTag");

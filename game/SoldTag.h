@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // The tag shown for 100 steps after each completed sequence.
 class SoldTag : public qw::Object {

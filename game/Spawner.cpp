@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+
 #include "Bee.h"
 #include "Butterfly.h"
 #include "DisplayCentre.h"
 #include "EventClear.h"
 #include "EventSlow.h"
-#include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameRandom.h"
 #include "Insect.h"
-#include "LogManager.h"
 #include "PlaySound.h"
 #include "Quillwing.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // A fixed point that releases random insects. Each step it spawns when its
 // countdown has fallen to a random remainder of the spawn frequency; every

@@ -5,11 +5,12 @@
 #include <ctime>
 #include <string>
 
+#include <qw/GameManager.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+
 #include "Border.h"
-#include "GameManager.h"
 #include "GameStart.h"
-#include "LogManager.h"
-#include "ResourceManager.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // Build: cmake --build build --target demo. Run from the repository root
 // (it needs qw-font.ttf there): ./build/demo
 
-#include "DisplayManager.h"
-#include "EventKeyboard.h"
-#include "EventOut.h"
-#include "GameManager.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "ResourceManager.h"
-#include "Vector.h"
-#include "WorldManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventOut.h>
+#include <qw/GameManager.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/ResourceManager.h>
+#include <qw/Vector.h>
+#include <qw/WorldManager.h>
 
 namespace {
 

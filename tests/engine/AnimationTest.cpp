@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "Animation.h"
-#include "Box.h"
-#include "DisplayManager.h"
-#include "Frame.h"
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
+#include <qw/Animation.h>
+#include <qw/Box.h>
+#include <qw/DisplayManager.h>
+#include <qw/Frame.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sprite.h>
+#include <qw/Vector.h>
+
 #include "TestSupport.h"
-#include "Vector.h"
 
 namespace {
 

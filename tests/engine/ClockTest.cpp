@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "Clock.h"
+#include <qw/Clock.h>
 
 namespace {
 

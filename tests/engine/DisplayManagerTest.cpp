@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "DisplayManager.h"
-#include "LogManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/LogManager.h>
+
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "Event.h"
-#include "EventCollision.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "EventOut.h"
-#include "EventStep.h"
+#include <qw/Event.h>
+#include <qw/EventCollision.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/EventOut.h>
+#include <qw/EventStep.h>
 
 namespace {
 

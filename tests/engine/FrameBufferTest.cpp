@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameBuffer.h"
+#include <qw/FrameBuffer.h>
 
 namespace {
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Color.h"
-#include "DisplayManager.h"
-#include "Frame.h"
-#include "LogManager.h"
+#include <qw/Color.h>
+#include <qw/DisplayManager.h>
+#include <qw/Frame.h>
+#include <qw/LogManager.h>
+#include <qw/Vector.h>
+
 #include "TestSupport.h"
-#include "Vector.h"
 
 namespace {
 

@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "DisplayManager.h"
-#include "Event.h"
-#include "EventStep.h"
-#include "GameManager.h"
-#include "InputManager.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "ResourceManager.h"
+#include <qw/Clock.h>
+#include <qw/DisplayManager.h>
+#include <qw/Event.h>
+#include <qw/EventStep.h>
+#include <qw/GameManager.h>
+#include <qw/InputManager.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "TestSupport.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -13,16 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "DisplayManager.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "GameManager.h"
-#include "InputManager.h"
-#include "LogManager.h"
-#include "Object.h"
+#include <qw/DisplayManager.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/GameManager.h>
+#include <qw/InputManager.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/WorldManager.h>
+
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
-#include "WorldManager.h"
 
 // Last: Xlib's macros (None, KeyPress...) clash with C++ names.
 #include <X11/Xlib.h>

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "LogManager.h"
+#include <qw/LogManager.h>
+
 #include "TestSupport.h"
 
 namespace {

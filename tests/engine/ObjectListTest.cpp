@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ObjectList.h"
+#include <qw/ObjectList.h>
 
 namespace {
 

@@ -5,14 +5,15 @@
 
 #include <string>
 
-#include "Animation.h"
-#include "Event.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "ObjectList.h"
-#include "ResourceManager.h"
+#include <qw/Animation.h>
+#include <qw/Event.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/ObjectList.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "TestSupport.h"
-#include "WorldManager.h"
 
 namespace {
 

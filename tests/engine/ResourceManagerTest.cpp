@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <qw/Color.h>
+#include <qw/Frame.h>
+#include <qw/LogManager.h>
+#include <qw/Music.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sound.h>
+#include <qw/Sprite.h>
+
 #include "AudioCapture.h"
-#include "Color.h"
-#include "Frame.h"
-#include "LogManager.h"
-#include "Music.h"
-#include "ResourceManager.h"
-#include "Sound.h"
-#include "Sprite.h"
 #include "TestSupport.h"
 
 namespace {

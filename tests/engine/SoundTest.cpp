@@ -13,12 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <qw/LogManager.h>
+#include <qw/Music.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sound.h>
+
 #include "AudioCapture.h"
-#include "LogManager.h"
-#include "Music.h"
-#include "ResourceManager.h"
 #include "SfmlTestSupport.h"
-#include "Sound.h"
 #include "TestSupport.h"
 
 namespace {

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sprite.h>
+
 #include "TestSupport.h"
 
 namespace {

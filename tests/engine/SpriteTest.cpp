@@ -5,13 +5,14 @@
 
 #include <string>
 
-#include "Color.h"
-#include "DisplayManager.h"
-#include "Frame.h"
-#include "LogManager.h"
-#include "Sprite.h"
+#include <qw/Color.h>
+#include <qw/DisplayManager.h>
+#include <qw/Frame.h>
+#include <qw/LogManager.h>
+#include <qw/Sprite.h>
+#include <qw/Vector.h>
+
 #include "TestSupport.h"
-#include "Vector.h"
 
 namespace {
 

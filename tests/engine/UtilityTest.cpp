@@ -8,13 +8,14 @@
 #include <limits>
 #include <string>
 
-#include "Box.h"
-#include "LogManager.h"
-#include "Object.h"
+#include <qw/Box.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/Vector.h>
+#include <qw/WorldManager.h>
+#include <qw/utility.h>
+
 #include "TestSupport.h"
-#include "Vector.h"
-#include "WorldManager.h"
-#include "utility.h"
 
 namespace {
 

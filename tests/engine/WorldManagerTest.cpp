@@ -13,17 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "Event.h"
-#include "EventCollision.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "EventOut.h"
-#include "EventStep.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "ObjectList.h"
+#include <qw/Event.h>
+#include <qw/EventCollision.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/EventOut.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/ObjectList.h>
+#include <qw/WorldManager.h>
+
 #include "TestSupport.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -6,19 +6,20 @@
 #include <initializer_list>
 #include <string>
 
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ObjectList.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "Cursor.h"
 #include "EventClear.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
 #include "EventPin.h"
 #include "EventSlow.h"
-#include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameTestSupport.h"
-#include "LogManager.h"
-#include "ObjectList.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <qw/LogManager.h>
+#include <qw/ObjectList.h>
+#include <qw/WorldManager.h>
+
 #include "Butterfly.h"
 #include "EventClear.h"
 #include "EventPin.h"
 #include "EventSlow.h"
 #include "EventUnslow.h"
 #include "GameTestSupport.h"
-#include "LogManager.h"
-#include "ObjectList.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -8,29 +8,30 @@
 #include <string>
 #include <vector>
 
+#include <qw/DisplayManager.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ObjectList.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "Bee.h"
 #include "Border.h"
 #include "Butterfly.h"
 #include "Cursor.h"
-#include "DisplayManager.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
 #include "EventPin.h"
-#include "EventStep.h"
 #include "GameOver.h"
 #include "GameStart.h"
 #include "GameTestSupport.h"
-#include "LogManager.h"
-#include "ObjectList.h"
 #include "PinBoard.h"
 #include "Quillwing.h"
-#include "ResourceManager.h"
 #include "Score.h"
 #include "Sequence.h"
 #include "Slower.h"
 #include "SoldTag.h"
 #include "Spawner.h"
-#include "WorldManager.h"
 
 namespace {
 

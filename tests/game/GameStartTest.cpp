@@ -9,27 +9,28 @@
 #include <thread>
 #include <vector>
 
+#include <qw/DisplayManager.h>
+#include <qw/EventCollision.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/EventOut.h>
+#include <qw/EventStep.h>
+#include <qw/GameManager.h>
+#include <qw/LogManager.h>
+#include <qw/Music.h>
+#include <qw/ObjectList.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "AudioCapture.h"
 #include "Border.h"
-#include "DisplayManager.h"
 #include "EventClear.h"
-#include "EventCollision.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "EventOut.h"
 #include "EventPin.h"
 #include "EventSlow.h"
-#include "EventStep.h"
 #include "EventUnslow.h"
-#include "GameManager.h"
 #include "GameStart.h"
 #include "GameTestSupport.h"
-#include "LogManager.h"
-#include "Music.h"
-#include "ObjectList.h"
-#include "ResourceManager.h"
 #include "Sequence.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "DisplayManager.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
+#include <qw/DisplayManager.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "EventPin.h"
 #include "Insect.h"
-#include "LogManager.h"
-#include "ResourceManager.h"
 #include "TestSupport.h"
-#include "WorldManager.h"
 
 namespace gametest {
 

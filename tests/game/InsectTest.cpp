@@ -7,26 +7,27 @@
 #include <string>
 #include <vector>
 
+#include <qw/EventMouse.h>
+#include <qw/EventOut.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sprite.h>
+#include <qw/WorldManager.h>
+#include <qw/utility.h>
+
 #include "Bee.h"
 #include "Butterfly.h"
 #include "EventClear.h"
-#include "EventMouse.h"
-#include "EventOut.h"
 #include "EventPin.h"
 #include "EventSlow.h"
-#include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameTestSupport.h"
 #include "Insect.h"
-#include "LogManager.h"
 #include "PinBoard.h"
 #include "Quillwing.h"
-#include "ResourceManager.h"
 #include "Score.h"
 #include "Slower.h"
-#include "Sprite.h"
-#include "WorldManager.h"
-#include "utility.h"
 
 namespace {
 

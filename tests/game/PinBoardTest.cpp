@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <qw/EventMouse.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "Butterfly.h"
 #include "EventClear.h"
-#include "EventMouse.h"
 #include "EventPin.h"
-#include "EventStep.h"
 #include "GameTestSupport.h"
 #include "Insect.h"
-#include "LogManager.h"
 #include "PinBoard.h"
 #include "Quillwing.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -5,17 +5,18 @@
 
 #include <string>
 
-#include "DisplayManager.h"
+#include <qw/DisplayManager.h>
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ObjectList.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "EventClear.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "EventStep.h"
 #include "GameTestSupport.h"
-#include "LogManager.h"
-#include "ObjectList.h"
-#include "ResourceManager.h"
 #include "Score.h"
-#include "WorldManager.h"
 
 namespace {
 

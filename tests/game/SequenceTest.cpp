@@ -10,22 +10,23 @@
 #include <string>
 #include <vector>
 
+#include <qw/DisplayManager.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "Butterfly.h"
-#include "DisplayManager.h"
 #include "EventClear.h"
 #include "EventPin.h"
-#include "EventStep.h"
 #include "GameRandom.h"
 #include "GameTestSupport.h"
 #include "Insect.h"
-#include "LogManager.h"
 #include "PinBoard.h"
 #include "Quillwing.h"
-#include "ResourceManager.h"
 #include "Score.h"
 #include "Sequence.h"
 #include "SoldTag.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -7,23 +7,24 @@
 #include <string>
 #include <vector>
 
+#include <qw/EventMouse.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "Bee.h"
 #include "Butterfly.h"
-#include "EventMouse.h"
 #include "EventPin.h"
 #include "EventSlow.h"
-#include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameRandom.h"
 #include "GameTestSupport.h"
 #include "Insect.h"
-#include "LogManager.h"
 #include "PinBoard.h"
 #include "Quillwing.h"
-#include "ResourceManager.h"
 #include "Slower.h"
 #include "Spawner.h"
-#include "WorldManager.h"
 
 namespace {
 

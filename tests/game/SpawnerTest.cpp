@@ -10,22 +10,23 @@
 #include <functional>
 #include <string>
 
+#include <qw/EventMouse.h>
+#include <qw/EventStep.h>
+#include <qw/LogManager.h>
+#include <qw/ObjectList.h>
+#include <qw/ResourceManager.h>
+#include <qw/WorldManager.h>
+
 #include "Bee.h"
 #include "Butterfly.h"
 #include "EventClear.h"
-#include "EventMouse.h"
 #include "EventSlow.h"
-#include "EventStep.h"
 #include "EventUnslow.h"
 #include "GameRandom.h"
 #include "GameTestSupport.h"
 #include "Insect.h"
-#include "LogManager.h"
-#include "ObjectList.h"
 #include "Quillwing.h"
-#include "ResourceManager.h"
 #include "Spawner.h"
-#include "WorldManager.h"
 
 namespace {
 

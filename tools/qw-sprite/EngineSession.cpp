@@ -10,8 +10,8 @@
 #include <fstream>
 #include <utility>
 
-#include "GameManager.h"
-#include "LogManager.h"
+#include <qw/GameManager.h>
+#include <qw/LogManager.h>
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Color.h"
-#include "Frame.h"
-#include "Sprite.h"
+#include <qw/Color.h>
+#include <qw/Frame.h>
+#include <qw/Sprite.h>
 
 // The colour's word in sprite files ("black" .. "white"), "unknown" for an
 // invalid one.

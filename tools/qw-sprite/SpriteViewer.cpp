@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "DisplayManager.h"
-#include "EventKeyboard.h"
-#include "GameManager.h"
-#include "Sprite.h"
+#include <qw/DisplayManager.h>
+#include <qw/EventKeyboard.h>
+#include <qw/GameManager.h>
+#include <qw/Sprite.h>
+
 #include "SpriteText.h"
 
 SpriteViewer::SpriteViewer(const std::string& label, std::string title)

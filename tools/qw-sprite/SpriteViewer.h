@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Object.h"
+#include <qw/Object.h>
 
 // Shows one loaded sprite in the middle of the window, played at its
 // slowdown, with a line saying which frame shows. Space pauses and resumes;

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <qw/GameManager.h>
+#include <qw/ResourceManager.h>
+#include <qw/Sprite.h>
+#include <qw/Version.h>
+
 #include "EngineSession.h"
-#include "GameManager.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
 #include "SpriteText.h"
 #include "SpriteViewer.h"
-#include "Version.h"
 
 namespace {
 

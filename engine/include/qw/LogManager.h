@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Manager.h"
+#include <qw/Manager.h>
 
 namespace qw {
 

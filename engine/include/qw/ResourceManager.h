@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Manager.h"
+#include <qw/Manager.h>
 
 namespace qw {
 

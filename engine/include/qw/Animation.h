@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Box.h"
-#include "Vector.h"
+#include <qw/Box.h>
+#include <qw/Vector.h>
 
 namespace qw {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Event.h"
-#include "Vector.h"
+#include <qw/Event.h>
+#include <qw/Vector.h>
 
 namespace qw {
 

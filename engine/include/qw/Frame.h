@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Color.h"
-#include "Vector.h"
+#include <qw/Color.h>
+#include <qw/Vector.h>
 
 namespace qw {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Color.h"
-#include "FrameBuffer.h"
-#include "Manager.h"
-#include "Vector.h"
+#include <qw/Color.h>
+#include <qw/FrameBuffer.h>
+#include <qw/Manager.h>
+#include <qw/Vector.h>
 
 namespace sf {
 class RenderWindow;

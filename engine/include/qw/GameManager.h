@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Manager.h"
+#include <qw/Manager.h>
 
 namespace qw {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Animation.h"
-#include "Box.h"
-#include "Vector.h"
+#include <qw/Animation.h>
+#include <qw/Box.h>
+#include <qw/Vector.h>
 
 namespace qw {
 

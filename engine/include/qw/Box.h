@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vector.h"
+#include <qw/Vector.h>
 
 namespace qw {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Manager.h"
-#include "ObjectList.h"
-#include "Vector.h"
+#include <qw/Manager.h>
+#include <qw/ObjectList.h>
+#include <qw/Vector.h>
 
 namespace qw {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Color.h"
-#include "Vector.h"
+#include <qw/Color.h>
+#include <qw/Vector.h>
 
 namespace qw {
 

@@ -3,9 +3,9 @@
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
 
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "Manager.h"
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/Manager.h>
 
 namespace qw {
 

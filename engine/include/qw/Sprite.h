@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Color.h"
-#include "Frame.h"
-#include "Vector.h"
+#include <qw/Color.h>
+#include <qw/Frame.h>
+#include <qw/Vector.h>
 
 namespace qw {
 
