@@ -1,188 +1,35 @@
-#include <cctype>
-#include <climits>
-#include <fstream>
 #include <memory>
 
-#include <qw/Color.h>
-#include <qw/Frame.h>
 #include <qw/LogManager.h>
 #include <qw/Music.h>
 #include <qw/ResourceManager.h>
 #include <qw/Sound.h>
 #include <qw/Sprite.h>
-#include <qw/utility.h>
+#include <qw/SpriteFile.h>
 
 namespace qw {
 
 namespace {
 
-// Hands out the lines of a sprite file one by one, carriage return removed.
-// Every read past the end of the file gives an empty line, so a file that
-// ends early fails the first check that needs the missing content.
-class SpriteLineReader {
- public:
-  explicit SpriteLineReader(std::istream& in) : m_in(in) {}
-
-  std::string next() {
-    std::string line;
-    if (!std::getline(m_in, line)) {
-      line.clear();
-    }
-    discardCarriageReturn(line);
-    m_line_number++;
-    return line;
-  }
-
-  // Number of the line returned last, counting from 1; wide enough for any
-  // frame count times height.
-  long long lineNumber() const { return m_line_number; }
-
- private:
-  std::istream& m_in;
-  long long m_line_number = 0;
-};
-
-// Reads a number the way atoi does (leading white space, one optional sign,
-// then digits up to the first other character; no digits give 0), saturating
-// at INT_MIN / INT_MAX instead of overflowing. Sets *p_overflow when it did.
-int readNumber(const std::string& line, bool* p_overflow) {
-  std::string::size_type i = 0;
-  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) {
-    i++;
-  }
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
-    negative = line[i] == '-';
-    i++;
-  }
-  long long value = 0;
-  *p_overflow = false;
-  for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); i++) {
-    if (!*p_overflow) {
-      value = value * 10 + (line[i] - '0');
-      if (value > static_cast<long long>(INT_MAX) + 1) {
-        *p_overflow = true;
-      }
-    }
-  }
-  if (negative) {
-    value = -value;
-  }
-  if (*p_overflow || value > INT_MAX || value < INT_MIN) {
-    *p_overflow = true;
-    return negative ? INT_MIN : INT_MAX;
-  }
-  return static_cast<int>(value);
-}
-
-// True when every character is one of 0 to 9 (an empty line included).
-bool isAllDigits(const std::string& line) {
-  for (char c : line) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The message for a bad header line 1 to 4, with the value read.
-void logHeaderError(int line_number, int value) {
-  LogManager& log = LogManager::getInstance();
-  switch (line_number) {
-    case 1:
-      log.writeLog(ERROR, "Line 1: Frame count %d. Expected frame count greater than 0.", value);
-      break;
-    case 2:
-      log.writeLog(ERROR, "Line 2: Sprite width %d. Expected width greater than 0.", value);
-      break;
-    case 3:
-      log.writeLog(ERROR, "Line 3: Sprite height %d. Expected height greater than 0.", value);
-      break;
-    default:
-      log.writeLog(ERROR, "Line 4: Sprite slowdown %d. Expected slowdown of 0 or more.", value);
-      break;
-  }
-}
-
-// The two lines that end every failed sprite load after the first message.
-void logNotLoaded(const std::string& line, const std::string& label) {
-  LogManager& log = LogManager::getInstance();
-  log.writeLog(ERROR, "Line is: '%s'", line.c_str());
-  log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Sprite '%s' not loaded.", label.c_str());
-}
-
-const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
-                                   "blue",  "magenta", "cyan",  "white"};
-
 // Reads a sprite file into a new sprite, not yet labelled. Null when the file
 // cannot be opened or breaks the format, with the loader's log lines.
 std::unique_ptr<Sprite> readSpriteFile(const std::string& filename, const std::string& label) {
   LogManager& log = LogManager::getInstance();
-  std::ifstream file(filename, std::ios::in | std::ios::binary);
-  if (!file.is_open()) {
-    log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Could not open sprite file '%s'.",
-                 filename.c_str());
-    return nullptr;
-  }
-  SpriteLineReader reader(file);
-
-  // Lines 1 to 4: frame count, width, height (at least 1), slowdown (at least 0).
-  int header[4] = {};
-  for (int i = 0; i < 4; i++) {
-    const std::string line = reader.next();
-    bool overflow = false;
-    const int value = readNumber(line, &overflow);
-    const int minimum = i < 3 ? 1 : 0;
-    if (value < minimum || !isAllDigits(line) || overflow) {
-      logHeaderError(i + 1, value);
-      logNotLoaded(line, label);
+  SpriteFile file = SpriteFile::read(filename);
+  switch (file.getProblem()) {
+    case SpriteFileProblem::NONE:
+      return file.takeSprite();
+    case SpriteFileProblem::CANNOT_OPEN:
+      log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Could not open sprite file '%s'.",
+                   filename.c_str());
       return nullptr;
-    }
-    header[i] = value;
+    default:
+      log.writeLog(ERROR, "%s", file.getMessage().c_str());
+      log.writeLog(ERROR, "Line is: '%s'", file.getLine().c_str());
+      log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Sprite '%s' not loaded.",
+                   label.c_str());
+      return nullptr;
   }
-  const int frame_count = header[0];
-  const int width = header[1];
-  const int height = header[2];
-  const int slowdown = header[3];
-
-  const std::string color_line = reader.next();
-  int color = -1;
-  for (int c = 0; c <= WHITE; c++) {
-    if (color_line == COLOR_WORDS[c]) {
-      color = c;
-      break;
-    }
-  }
-  if (color < 0) {
-    log.writeLog(ERROR, "Line 5: Invalid Sprite color.");
-    logNotLoaded(color_line, label);
-    return nullptr;
-  }
-
-  // The sprite's frame storage grows as frames arrive, so a huge frame count
-  // or size costs nothing before the rows that would fill it have been read.
-  std::unique_ptr<Sprite> p_sprite(new Sprite(frame_count));
-  p_sprite->setWidth(width);
-  p_sprite->setHeight(height);
-  p_sprite->setSlowdown(slowdown);
-  p_sprite->setColor(static_cast<Color>(color));
-
-  const std::string::size_type expected = static_cast<std::string::size_type>(width);
-  for (int f = 0; f < frame_count; f++) {
-    std::string frame_str;
-    for (int r = 0; r < height; r++) {
-      const std::string line = reader.next();
-      if (line.size() != expected) {
-        log.writeLog(ERROR, "Line %lld: Line width %zu, expected %d.", reader.lineNumber(),
-                     line.size(), width);
-        logNotLoaded(line, label);
-        return nullptr;
-      }
-      frame_str += line;
-    }
-    p_sprite->addFrame(Frame(width, height, frame_str));
-  }
-  return p_sprite;
 }
 
 // The three tables (sprites, sounds, music) work alike: each is a packed
