@@ -1,7 +1,8 @@
-// Feeds the sprite loader random and mutated files from a fixed seed and
-// checks each result against a small independent reading of the format:
-// same success or failure, same frames, and a failed load adds nothing.
-// Meant for the sanitizer build as much as the normal one.
+// Feeds the sprite file reader and the loader random and mutated files from a
+// fixed seed and checks each result against a small independent reading of
+// the format: same success or failure, same frames, the same line at fault,
+// and a failed load adds nothing. Meant for the sanitizer build as much as the
+// normal one.
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,27 @@
 #include <cstddef>
 #include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <qw/LogManager.h>
 #include <qw/ResourceManager.h>
 #include <qw/Sprite.h>
+#include <qw/SpriteFile.h>
 
 #include "TestSupport.h"
 
 namespace {
 
-// What a file should give: nothing, or these frames.
+// What a file should give: these frames, or the line at fault.
 struct Expected {
   bool loads = false;
   int width = 0, height = 0, slowdown = 0;
   std::vector<std::string> frames;
+  long long fail_line = 0;
+  std::string fail_text;  // that line, carriage return removed
+  bool fail_past_end = false;
 };
 
 // Reads a file the way the format describes, by splitting it up front.
@@ -39,6 +45,9 @@ Expected readReference(const std::string& contents) {
       break;
     start = end + 1;
   }
+  // A line feed ends a line; it does not start one.
+  const long long line_count =
+      static_cast<long long>(lines.size()) - (contents.empty() || contents.back() == '\n' ? 1 : 0);
   // Lines past the end read as empty ones.
   auto line = [&lines](long long n) -> std::string {
     if (n < 1 || n > static_cast<long long>(lines.size()))
@@ -63,10 +72,17 @@ Expected readReference(const std::string& contents) {
     return value >= minimum;
   };
   Expected e;
+  const auto failAt = [&line, line_count](long long n) {
+    Expected failed;
+    failed.fail_line = n;
+    failed.fail_text = line(n);
+    failed.fail_past_end = n > line_count;
+    return failed;
+  };
   long long header[4];
   for (int i = 0; i < 4; i++) {
     if (!number(line(i + 1), i < 3 ? 1 : 0, &header[i]))
-      return e;
+      return failAt(i + 1);
   }
   const std::string color = line(5);
   const char* const words[] = {"black", "red",     "green", "yellow",
@@ -75,14 +91,14 @@ Expected readReference(const std::string& contents) {
   for (const char* w : words)
     color_ok = color_ok || color == w;
   if (!color_ok)
-    return e;
+    return failAt(5);
   long long n = 6;
   for (long long f = 0; f < header[0]; f++) {
     std::string frame;
     for (long long r = 0; r < header[2]; r++, n++) {
       const std::string row = line(n);
       if (static_cast<long long>(row.size()) != header[1])
-        return Expected();
+        return failAt(n);
       frame += row;
     }
     e.frames.push_back(frame);
@@ -239,6 +255,15 @@ TEST(SpriteLoaderFuzzTest, RandomAndMutatedFilesLoadOrFailCleanly) {
     SCOPED_TRACE("case " + std::to_string(i));
     dir.writeFile("fuzz.txt", contents);
     const Expected expected = readReference(contents);
+
+    std::istringstream in(contents);
+    qw::SpriteFile parsed = qw::SpriteFile::parse(in);
+    ASSERT_EQ(parsed.getProblem() == qw::SpriteFileProblem::NONE, expected.loads);
+    ASSERT_EQ(parsed.getLineNumber(), expected.fail_line);
+    ASSERT_EQ(parsed.getLine(), expected.fail_text);
+    ASSERT_EQ(parsed.isPastEnd(), expected.fail_past_end);
+    ASSERT_EQ(parsed.takeSprite() != nullptr, expected.loads);
+
     const int result = rm.loadSprite("fuzz.txt", "fuzz");
     ASSERT_EQ(result, expected.loads ? 0 : -1);
     ASSERT_EQ(rm.getSprite("keep"), p_keep);

@@ -1,0 +1,136 @@
+// Tests of qw::SpriteFile: which problem each broken file has, on which line,
+// with the loader's words for it; the sprite of a good file; reading from disk.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <qw/LogManager.h>
+#include <qw/Sprite.h>
+#include <qw/SpriteFile.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+using Problem = qw::SpriteFileProblem;
+
+qw::SpriteFile parse(const std::string& contents) {
+  std::istringstream in(contents);
+  return qw::SpriteFile::parse(in);
+}
+
+TEST(SpriteFileTest, ProblemLineAndMessage) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    Problem problem;
+    long long line_number;
+    std::string line;
+    bool past_end;
+    std::string message;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::vector<Case> cases = {
+      {"zero frames", "0\n3\n1\n4\nred\nabc\n", Problem::NUMBER_TOO_SMALL, 1, "0", false,
+       "Line 1: Frame count 0. Expected frame count greater than 0."},
+      {"negative slowdown", "1\n3\n1\n-2\nred\nabc\n", Problem::NUMBER_TOO_SMALL, 4, "-2", false,
+       "Line 4: Sprite slowdown -2. Expected slowdown of 0 or more."},
+      {"leading space", " 1\n3\n1\n4\nred\nabc\n", Problem::NUMBER_NOT_DIGITS, 1, " 1", false,
+       "Line 1: Frame count 1. Expected frame count greater than 0."},
+      {"byte order mark", bom + "1\n3\n1\n4\nred\nabc\n", Problem::NUMBER_TOO_SMALL, 1, bom + "1",
+       false, "Line 1: Frame count 0. Expected frame count greater than 0."},
+      {"digit and letter", "1\n3x\n1\n4\nred\nabc\n", Problem::NUMBER_NOT_DIGITS, 2, "3x", false,
+       "Line 2: Sprite width 3. Expected width greater than 0."},
+      {"too large", "1\n3\n99999999999\n4\nred\nabc\n", Problem::NUMBER_TOO_LARGE, 3,
+       "99999999999", false, "Line 3: Sprite height 2147483647. Expected height greater than 0."},
+      {"empty file", "", Problem::NUMBER_TOO_SMALL, 1, "", true,
+       "Line 1: Frame count 0. Expected frame count greater than 0."},
+      {"capital colour", "1\n3\n1\n4\nCyan\nabc\n", Problem::UNKNOWN_COLOR, 5, "Cyan", false,
+       "Line 5: Invalid Sprite color."},
+      {"ends after the header", "1\n3\n1\n4\n", Problem::UNKNOWN_COLOR, 5, "", true,
+       "Line 5: Invalid Sprite color."},
+      {"short row", "2\n5\n3\n1\ngreen\naaaaa\naaaaa\naaaaa\nbbbbb\nbbbb\nbbbbb\n",
+       Problem::ROW_WIDTH, 10, "bbbb", false, "Line 10: Line width 4, expected 5."},
+      {"non-ASCII row", "1\n2\n1\n0\nred\na\xC3\xA9\n", Problem::ROW_WIDTH, 6, "a\xC3\xA9", false,
+       "Line 6: Line width 3, expected 2."},
+      // A file whose last line has no line feed ends there as well.
+      {"ends before its last frame", "2\n2\n1\n0\nred\nab", Problem::ROW_WIDTH, 7, "", true,
+       "Line 7: Line width 0, expected 2."},
+      {"empty row inside the file", "2\n2\n1\n0\nred\nab\n\nzz\n", Problem::ROW_WIDTH, 7, "", false,
+       "Line 7: Line width 0, expected 2."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qw::SpriteFile file = parse(c.contents);
+    EXPECT_EQ(file.getProblem(), c.problem);
+    EXPECT_EQ(file.getLineNumber(), c.line_number);
+    EXPECT_EQ(file.getLine(), c.line);
+    EXPECT_EQ(file.isPastEnd(), c.past_end);
+    EXPECT_EQ(file.getMessage(), c.message);
+    EXPECT_EQ(file.takeSprite(), nullptr);
+  }
+}
+
+TEST(SpriteFileTest, HeaderKeepsWhatPassedBeforeTheProblem) {
+  qw::SpriteFile file = parse("3\n7\n0\n4\nred\n");
+  EXPECT_EQ(file.getProblem(), Problem::NUMBER_TOO_SMALL);
+  EXPECT_EQ(file.getHeader().frame_count, 3);
+  EXPECT_EQ(file.getHeader().width, 7);
+  EXPECT_EQ(file.getHeader().height, 0);
+  EXPECT_EQ(file.getHeader().slowdown, 0);
+
+  file = parse("2\n5\n3\n1\ngreen\naaaaa\n");
+  EXPECT_EQ(file.getProblem(), Problem::ROW_WIDTH);
+  EXPECT_EQ(file.getHeader().frame_count, 2);
+  EXPECT_EQ(file.getHeader().width, 5);
+  EXPECT_EQ(file.getHeader().height, 3);
+  EXPECT_EQ(file.getHeader().slowdown, 1);
+}
+
+TEST(SpriteFileTest, GoodFileGivesItsSpriteOnce) {
+  // CR LF line ends, an empty slowdown line, and a line after the last frame.
+  qw::SpriteFile file = parse("2\r\n3\r\n2\r\n\r\nyellow\r\nab \r\n  c\r\ndef\r\nghi\r\nextra\r\n");
+  EXPECT_EQ(file.getProblem(), Problem::NONE);
+  EXPECT_EQ(file.getLineNumber(), 0);
+  EXPECT_EQ(file.getMessage(), "");
+  EXPECT_EQ(file.getHeader().frame_count, 2);
+  const std::unique_ptr<qw::Sprite> p_sprite = file.takeSprite();
+  ASSERT_NE(p_sprite, nullptr);
+  EXPECT_EQ(file.takeSprite(), nullptr);
+  EXPECT_EQ(p_sprite->getLabel(), "");
+  EXPECT_EQ(p_sprite->getWidth(), 3);
+  EXPECT_EQ(p_sprite->getHeight(), 2);
+  EXPECT_EQ(p_sprite->getSlowdown(), 0);
+  EXPECT_EQ(p_sprite->getColor(), qw::YELLOW);
+  ASSERT_EQ(p_sprite->getFrameCount(), 2);
+  EXPECT_EQ(p_sprite->getFrame(0).getString(), "ab   c");
+  EXPECT_EQ(p_sprite->getFrame(1).getString(), "defghi");
+}
+
+TEST(SpriteFileTest, ReadsFromDiskWithoutLogging) {
+  qwtest::ScopedWorkDir dir(false);
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  dir.writeFile("good.txt", "1\n2\n1\n0\nblue\n<>\n");
+  dir.writeFile("bad.txt", "1\n2\n1\n0\nBlue\n<>\n");
+
+  qw::SpriteFile good = qw::SpriteFile::read("good.txt");
+  EXPECT_EQ(good.getProblem(), Problem::NONE);
+  const std::unique_ptr<qw::Sprite> p_sprite = good.takeSprite();
+  ASSERT_NE(p_sprite, nullptr);
+  EXPECT_EQ(p_sprite->getFrame(0).getString(), "<>");
+  EXPECT_EQ(qw::SpriteFile::read("bad.txt").getProblem(), Problem::UNKNOWN_COLOR);
+  const qw::SpriteFile missing = qw::SpriteFile::read("missing.txt");
+  EXPECT_EQ(missing.getProblem(), Problem::CANNOT_OPEN);
+  EXPECT_EQ(missing.getLineNumber(), 0);
+  EXPECT_EQ(missing.getMessage(), "");
+
+  qw::LogManager::getInstance().shutDown();
+  const std::vector<std::string> expected = {"LogManager is started up.",
+                                             "LogManager is shutting down."};
+  EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+}  // namespace
