@@ -16,25 +16,70 @@ BINARY = None
 
 NOT_LOADED = "ERROR: qw::ResourceManager::loadSprite() - Sprite '{0}' not loaded."
 
-# Sprite files and what `check` prints for each after the file name and ": ".
+NUMBER_RULE = "; a number line holds the digits 0 to 9 and nothing else"
+COLOURS = ("the colour is one of black, red, green, yellow, blue, magenta, cyan, white, in "
+           "lower case with nothing else on the line")
+STRIPPED = (" and none ends in a space: an editor may have stripped the spaces at the ends of "
+            "the rows; pad every row with spaces to {0} characters")
+
+# Sprite files and what `check` prints for each after the file name and ": ":
+# OK, or the loader's messages and, where they puzzle, a hint.
 CHECK_CASES = [
     ("good.txt", "2\n3\n1\n4\nred\nabc\ndef\n",
      ["OK, 2 frames of 3 x 1, slowdown 4, red"]),
     ("crlf.txt", "1\r\n2\r\n1\r\n\r\ncyan\r\n<>\r\n",
      ["OK, 1 frame of 2 x 1, slowdown 0, cyan"]),
+    # A value below the minimum speaks for itself.
     ("zero_frames.txt", "0\n3\n1\n4\nred\nabc\n",
      ["ERROR: Line 1: Frame count 0. Expected frame count greater than 0.",
       "ERROR: Line is: '0'", NOT_LOADED]),
+    ("spaced_frames.txt", " 1\n3\n1\n4\nred\nabc\n",
+     ["ERROR: Line 1: Frame count 1. Expected frame count greater than 0.",
+      "ERROR: Line is: ' 1'", NOT_LOADED,
+      "hint: the number has a space before it" + NUMBER_RULE]),
+    ("byte_order_mark.txt", "\ufeff1\n3\n1\n4\nred\nabc\n",
+     ["ERROR: Line 1: Frame count 0. Expected frame count greater than 0.",
+      "ERROR: Line is: '\ufeff1'", NOT_LOADED,
+      "hint: the file starts with a UTF-8 byte order mark (the bytes EF BB BF, which editors "
+      "do not show): save it without one"]),
     ("digit_and_letter.txt", "3x\n3\n1\n4\nred\nabc\n",
      ["ERROR: Line 1: Frame count 3. Expected frame count greater than 0.",
-      "ERROR: Line is: '3x'", NOT_LOADED]),
+      "ERROR: Line is: '3x'", NOT_LOADED,
+      "hint: the line holds 'x', which is not a digit" + NUMBER_RULE]),
     ("signed_width.txt", "1\n+3\n1\n4\nred\nabc\n",
      ["ERROR: Line 2: Sprite width 3. Expected width greater than 0.",
-      "ERROR: Line is: '+3'", NOT_LOADED]),
-    ("capital_colour.txt", "1\n3\n1\n4\nRed\nabc\n",
-     ["ERROR: Line 5: Invalid Sprite color.", "ERROR: Line is: 'Red'", NOT_LOADED]),
+      "ERROR: Line is: '+3'", NOT_LOADED,
+      "hint: the line holds '+', which is not a digit" + NUMBER_RULE]),
+    ("huge_height.txt", "1\n3\n99999999999\n4\nred\nabc\n",
+     ["ERROR: Line 3: Sprite height 2147483647. Expected height greater than 0.",
+      "ERROR: Line is: '99999999999'", NOT_LOADED,
+      "hint: the number is too large: a sprite file's numbers go up to 2147483647"]),
+    ("capital_colour.txt", "1\n3\n1\n4\nCyan\nabc\n",
+     ["ERROR: Line 5: Invalid Sprite color.", "ERROR: Line is: 'Cyan'", NOT_LOADED,
+      "hint: " + COLOURS + ": write 'cyan'"]),
+    ("unknown_colour.txt", "1\n3\n1\n4\nmauve\nabc\n",
+     ["ERROR: Line 5: Invalid Sprite color.", "ERROR: Line is: 'mauve'", NOT_LOADED,
+      "hint: " + COLOURS]),
     ("short_row.txt", "2\n5\n3\n1\ngreen\naaaaa\naaaaa\naaaaa\nbbbbb\nbbbb\nbbbbb\n",
-     ["ERROR: Line 10: Line width 4, expected 5.", "ERROR: Line is: 'bbbb'", NOT_LOADED]),
+     ["ERROR: Line 10: Line width 4, expected 5.", "ERROR: Line is: 'bbbb'", NOT_LOADED,
+      "hint: 1 of the 6 rows is shorter than 5 characters" + STRIPPED.format(5)]),
+    ("stripped.txt", "1\n6\n3\n0\nwhite\n /\\\n/    \\\n\\__/\n",
+     ["ERROR: Line 6: Line width 3, expected 6.", "ERROR: Line is: ' /\\'", NOT_LOADED,
+      "hint: 2 of the 3 rows are shorter than 6 characters" + STRIPPED.format(6)]),
+    # A short row that ends in a space was not stripped.
+    ("short_with_space.txt", "1\n6\n2\n0\nwhite\n /\\\n\\__/ \n",
+     ["ERROR: Line 6: Line width 3, expected 6.", "ERROR: Line is: ' /\\'", NOT_LOADED]),
+    ("ends_early.txt", "3\n2\n2\n0\nred\nab\ncd\nef\ngh\n",
+     ["ERROR: Line 10: Line width 0, expected 2.", "ERROR: Line is: ''", NOT_LOADED,
+      "hint: the file ends after line 9, before the frames its header promises: 3 frames of "
+      "2 rows, on lines 6 to 11; it holds 2 whole frames"]),
+    ("ends_in_header.txt", "1\n3\n1\n4\n",
+     ["ERROR: Line 5: Invalid Sprite color.", "ERROR: Line is: ''", NOT_LOADED,
+      "hint: the file ends after line 4, before line 5, the colour"]),
+    ("non_ascii.txt", "1\n4\n1\n0\nred\ncaf\u00e9\n",
+     ["ERROR: Line 6: Line width 5, expected 4.", "ERROR: Line is: 'caf\u00e9'", NOT_LOADED,
+      "hint: the row holds non-ASCII characters, and each of their bytes counts (and is "
+      "drawn) as one character: its 4 characters take 5 bytes; use ASCII characters only"]),
 ]
 
 
@@ -67,7 +112,7 @@ class SpriteFiles(unittest.TestCase):
         self.dir_ = tempfile.TemporaryDirectory()
         self.dir = self.dir_.name
         for name, content, _ in CHECK_CASES:
-            with open(os.path.join(self.dir, name), "w", newline="") as f:
+            with open(os.path.join(self.dir, name), "w", newline="", encoding="utf-8") as f:
                 f.write(content)
 
     def tearDown(self):
@@ -155,8 +200,9 @@ class TextTest(SpriteFiles):
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(result.stderr.splitlines(), [
                     "capital_colour.txt: ERROR: Line 5: Invalid Sprite color.",
-                    "capital_colour.txt: ERROR: Line is: 'Red'",
+                    "capital_colour.txt: ERROR: Line is: 'Cyan'",
                     "capital_colour.txt: " + NOT_LOADED.format("capital_colour.txt"),
+                    "capital_colour.txt: hint: " + COLOURS + ": write 'cyan'",
                 ])
 
 

@@ -1,5 +1,5 @@
 // qw-sprite: a sprite file maker's tool, built on the engine's own loader.
-//   qw-sprite check FILE...           OK, or the loader's messages, per file
+//   qw-sprite check FILE...           OK, or the loader's messages and a hint, per file
 //   qw-sprite text FILE [--frame N]   the frames as (coloured) text
 //   qw-sprite show FILE               plays the sprite in the engine's window
 // Exit status: 0 when every file loads, 1 when one does not, 2 for a usage error.
@@ -15,9 +15,11 @@
 #include <qw/GameManager.h>
 #include <qw/ResourceManager.h>
 #include <qw/Sprite.h>
+#include <qw/SpriteFile.h>
 #include <qw/Version.h>
 
 #include "EngineSession.h"
+#include "SpriteHint.h"
 #include "SpriteText.h"
 #include "SpriteViewer.h"
 
@@ -30,7 +32,8 @@ const char USAGE[] =
     "       qw-sprite --version\n"
     "\n"
     "check  loads each sprite file with the engine's loader and prints, per file,\n"
-    "       OK or the loader's messages; exit status 1 when any file fails.\n"
+    "       OK or the loader's messages, followed by a hint where they need one;\n"
+    "       exit status 1 when any file fails.\n"
     "text   prints the frames (only frame N with --frame, counting from 0), in\n"
     "       their colour on a terminal unless NO_COLOR is set.\n"
     "show   plays the sprite at its slowdown in the engine's window; space pauses,\n"
@@ -43,12 +46,19 @@ int usageError(const char* p_problem) {
 }
 
 // Loads `filename` under its own name as label. Prints the loader's messages
-// to `p_out`, each after the file name, when it fails; null when it did.
+// to `p_out`, each after the file name, and then a hint on them when it
+// fails; null when it did.
 qw::Sprite* loadReported(EngineSession& session, const std::string& filename, std::FILE* p_out) {
   qw::ResourceManager& resources = qw::ResourceManager::getInstance();
   const bool loaded = resources.loadSprite(filename, filename) == 0;
   for (const LogLine& line : session.takeLines()) {
     std::fprintf(p_out, "%s: %s: %s\n", filename.c_str(), line.level.c_str(), line.message.c_str());
+  }
+  if (!loaded) {
+    const std::string hint = spriteHint(qw::SpriteFile::read(filename), readLines(filename));
+    if (!hint.empty()) {
+      std::fprintf(p_out, "%s: hint: %s\n", filename.c_str(), hint.c_str());
+    }
   }
   return loaded ? resources.getSprite(filename) : nullptr;
 }
