@@ -57,10 +57,15 @@ int GameManager::startUp() {
   if (WorldManager::getInstance().startUp() != 0)
     failures++;
 
+  // Marked started even after a failure, so that shutDown() stops what did
+  // start; run() only runs after a full start-up.
   m_game_over = false;
   Manager::startUp();
+  m_ready = failures == 0;
+  if (!m_ready)
+    return -1;
   log_manager.writeLog(INFO, "GameManager is started up.");
-  return failures == 0 ? 0 : -1;
+  return 0;
 }
 
 void GameManager::shutDown() {
@@ -77,10 +82,20 @@ void GameManager::shutDown() {
   InputManager::getInstance().shutDown();
   DisplayManager::getInstance().shutDown();
   log_manager.shutDown();
+  m_ready = false;
   Manager::shutDown();
 }
 
 void GameManager::run() {
+  if (!m_ready) {
+    LogManager& log_manager = LogManager::getInstance();
+    log_manager.writeStderr(
+        "qw::GameManager::run() called without a successful startUp(); returning at once");
+    if (log_manager.isStarted())
+      log_manager.writeLog(ERROR,
+                           "qw::GameManager::run() - GameManager is not started up. Returning.");
+    return;
+  }
   long long adjust = 0;
   while (!m_game_over)
     adjust = runStep(adjust);

@@ -234,13 +234,56 @@ TEST(GameManagerFailedStartUpTest, MissingFontFailsDisplayAndInput) {
                            "DisplayManager to be started.",
                            "ResourceManager is started up.",
                            "WorldManager is started up.",
-                           "GameManager is started up.",
                            "GameManager is shutting down.",
                        });
   EXPECT_EQ(qwtest::logCount("DisplayManager is started up."), 0);
   EXPECT_EQ(qwtest::logCount("InputManager is started up."), 0);
+  EXPECT_EQ(qwtest::logCount("GameManager is started up."), 0);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "LogManager is shutting down.");
+}
+
+const char RUN_REFUSED[] =
+    "qw::GameManager::run() called without a successful startUp(); returning at once\n";
+const char RUN_REFUSED_LOG[] = "qw::GameManager::run() - GameManager is not started up. Returning.";
+
+// run() on a game manager that is not ready runs no step (it would loop for
+// ever: the game-over flag is false) and says so on standard error.
+void expectRunRefused() {
+  qw::GameManager& gm = qw::GameManager::getInstance();
+  ASSERT_FALSE(gm.getGameOver());
+  const int steps = gm.getStepCount();
+  testing::internal::CaptureStderr();
+  gm.run();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), RUN_REFUSED);
+  EXPECT_EQ(gm.getStepCount(), steps);
+}
+
+TEST(GameManagerRunTest, WithoutStartUpReturnsAtOnce) {
+  qwtest::ScopedWorkDir dir;
+  expectRunRefused();
+}
+
+TEST(GameManagerRunTest, AfterAFailedStartUpReturnsAtOnce) {
+  qwtest::ScopedWorkDir dir(false);  // no font file
+  qw::GameManager& gm = qw::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), -1);
+  std::vector<std::string> trace;
+  new Probe(&trace);
+  expectRunRefused();
+  EXPECT_TRUE(trace.empty());
+  gm.shutDown();
+  EXPECT_EQ(qwtest::logCount(RUN_REFUSED_LOG), 1);
+  EXPECT_EQ(qwtest::logLevelOf(RUN_REFUSED_LOG), "ERROR");
+}
+
+TEST(GameManagerRunTest, AfterShutDownReturnsAtOnce) {
+  qwtest::ScopedWorkDir dir;
+  qw::GameManager& gm = qw::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  gm.shutDown();
+  gm.setGameOver(false);
+  expectRunRefused();
 }
 
 TEST_F(GameManagerTest, StepRunsPhasesInOrder) {

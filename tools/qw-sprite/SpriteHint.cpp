@@ -58,10 +58,9 @@ std::string endedHint(const qw::SpriteFile& file) {
   const qw::SpriteFileHeader& header = file.getHeader();
   const long long rows = static_cast<long long>(header.frame_count) * header.height;
   const long long whole = (line_count - 5) / header.height;
-  return ends + ", before the frames its header promises: " +
-         counted(header.frame_count, "frame") + " of " + counted(header.height, "row") +
-         ", on lines 6 to " + std::to_string(5 + rows) + "; it holds " +
-         counted(whole, "whole frame");
+  return ends + ", before the frames its header promises: " + counted(header.frame_count, "frame") +
+         " of " + counted(header.height, "row") + ", on lines 6 to " + std::to_string(5 + rows) +
+         "; it holds " + counted(whole, "whole frame");
 }
 
 std::string numberHint(const qw::SpriteFile& file) {
@@ -76,8 +75,7 @@ std::string numberHint(const qw::SpriteFile& file) {
   }
   const std::string::size_type first = line.find_first_not_of(" \t");
   const std::string::size_type last = line.find_last_not_of(" \t");
-  const std::string middle =
-      first == std::string::npos ? "" : line.substr(first, last - first + 1);
+  const std::string middle = first == std::string::npos ? "" : line.substr(first, last - first + 1);
   if (!middle.empty() && std::all_of(middle.begin(), middle.end(), isDigit)) {
     const bool before = first > 0;
     const bool after = last + 1 < line.size();
@@ -98,8 +96,9 @@ std::string numberHint(const qw::SpriteFile& file) {
 
 std::string colorHint(const std::string& line) {
   const std::string::size_type first = line.find_first_not_of(" \t");
-  std::string word =
-      first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  std::string word = first == std::string::npos
+                         ? ""
+                         : line.substr(first, line.find_last_not_of(" \t") - first + 1);
   for (char& c : word) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
@@ -125,8 +124,7 @@ std::string rowHint(const qw::SpriteFile& file, const std::vector<std::string>& 
     return "the row holds non-ASCII characters, and each of their bytes counts (and is drawn) "
            "as one character: its " +
            counted(characters, "character") + " take " +
-           counted(static_cast<long long>(line.size()), "byte") +
-           "; use ASCII characters only";
+           counted(static_cast<long long>(line.size()), "byte") + "; use ASCII characters only";
   }
   const std::string::size_type width = static_cast<std::string::size_type>(header.width);
   if (line.size() > width) {
