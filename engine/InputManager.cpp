@@ -108,8 +108,12 @@ const KeyTable& keyTable() {
   return table;
 }
 
-Vector pointerCells(int x, int y) {
-  return pixelsToSpaces(Vector(static_cast<float>(x), static_cast<float>(y)));
+// The pointer at window pixel (x, y) in cells of what the window shows: a
+// window given another size stretches the picture, so the pixel is first
+// mapped through the window's view back to the drawing's own pixels.
+Vector pointerCells(const sf::RenderWindow& window, int x, int y) {
+  const sf::Vector2f drawn = window.mapPixelToCoords(sf::Vector2i(x, y));
+  return pixelsToSpaces(Vector(drawn.x, drawn.y));
 }
 
 // One window event the input manager acts on, in the same shape for every
@@ -243,7 +247,7 @@ void InputManager::getInput() const {
       case WindowInput::POINTER_MOVED: {
         EventMouse mouse;
         mouse.setMouseAction(MOVED);
-        mouse.setMousePosition(pointerCells(input.x, input.y));
+        mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
         world.onEvent(&mouse);
         break;
       }
@@ -251,7 +255,7 @@ void InputManager::getInput() const {
         EventMouse mouse;
         mouse.setMouseButton(mapSFMLButtonToQuillwingButton(input.button));
         mouse.setMouseAction(input.pressed ? BUTTON_PRESSED : BUTTON_RELEASED);
-        mouse.setMousePosition(pointerCells(input.x, input.y));
+        mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
         world.onEvent(&mouse);
         break;
       }

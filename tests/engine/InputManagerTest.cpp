@@ -358,6 +358,63 @@ TEST_F(InputEventTest, ButtonsPressedAndReleasedAtPointer) {
   }
 }
 
+// A window given another size (as a window manager may) stretches the
+// picture; the pointer is still reported in cells of the picture: pixel
+// (w / 8, h / 6) is cell (16, 8) and the centre is cell (64, 24).
+TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
+  sf::RenderWindow* p_window = qw::DisplayManager::getInstance().getWindow();
+  const auto near = [](float a, float b) { return a > b - 0.01f && a < b + 0.01f; };
+  // Moves the pointer to the pixel and polls until a move lands at the cell.
+  const auto moveTo = [&](unsigned x, unsigned y, float cell_x, float cell_y) {
+    g_received.clear();
+    ASSERT_TRUE(xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " +
+                        std::to_string(y)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (g_received.empty() || !near(g_received.back().x, cell_x) ||
+            !near(g_received.back().y, cell_y))) {
+      InputManager::getInstance().getInput();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(g_received.empty());
+    EXPECT_EQ(g_received.back().action, qw::MOVED);
+    EXPECT_NEAR(g_received.back().x, cell_x, 0.01f);
+    EXPECT_NEAR(g_received.back().y, cell_y, 0.01f);
+  };
+
+  struct Case {
+    unsigned width, height;
+  };
+  const Case cases[] = {{1536, 1152}, {640, 480}, {1024, 384}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ASSERT_TRUE(xdotool("windowsize " + m_window + " " + std::to_string(c.width) + " " +
+                        std::to_string(c.height)));
+    // The window learns its new size from the events it is polled for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline &&
+           p_window->getSize() != sf::Vector2u(c.width, c.height)) {
+      InputManager::getInstance().getInput();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(p_window->getSize(), sf::Vector2u(c.width, c.height));
+
+    moveTo(c.width / 8, c.height / 6, 16, 8);
+    moveTo(c.width / 2, c.height / 2, 64, 24);
+    g_received.clear();
+    ASSERT_TRUE(xdotool("click 1"));
+    waitForEvents(2);
+    ASSERT_EQ(g_received.size(), 2u);
+    for (const Received& r : g_received) {
+      EXPECT_EQ(r.code, Button::LEFT);
+      EXPECT_NEAR(r.x, 64, 0.01f);
+      EXPECT_NEAR(r.y, 24, 0.01f);
+    }
+    EXPECT_EQ(g_received[0].action, qw::BUTTON_PRESSED);
+    EXPECT_EQ(g_received[1].action, qw::BUTTON_RELEASED);
+  }
+}
+
 // The wheel delivers nothing: the key sent after it is the first event.
 TEST_F(InputEventTest, WheelIsIgnored) {
   pointAt100();
