@@ -33,7 +33,9 @@ class ResourceManager : public Manager {
   // playing is stopped so no stream outlives the program.
   void shutDown() override;
 
-  // Reads a sprite file (format in docs/guide.md) and adds it under `label`.
+  // Reads a sprite file with SpriteFile::read() (format in docs/guide.md) and
+  // adds it under `label`; a broken file logs SpriteFile's message, the line
+  // and the not-loaded line.
   int loadSprite(std::string filename, std::string label);
   int unloadSprite(std::string label);
   Sprite* getSprite(std::string label) const;
