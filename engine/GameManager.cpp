@@ -105,6 +105,7 @@ long long GameManager::runStep(long long adjust) {
   Clock clock;
   clock.delta();
 
+  LogManager::getInstance().beginStep();
   const EventStep step_event(m_step_count);
   onEvent(&step_event);
   InputManager::getInstance().getInput();

@@ -11,6 +11,20 @@ namespace qw {
 
 namespace {
 
+// Characters of a file's line quoted in the log at most.
+const std::size_t QUOTED_LINE_MAX = 200;
+
+// "Line is: '...'" for a sprite file's line; a long line is quoted up to
+// QUOTED_LINE_MAX characters, its cut marked.
+void logQuotedLine(const std::string& line) {
+  LogManager& log = LogManager::getInstance();
+  if (line.size() <= QUOTED_LINE_MAX)
+    log.writeLog(ERROR, "Line is: '%s'", line.c_str());
+  else
+    log.writeLog(ERROR, "Line is: '%s...' (cut at %zu of its %zu characters)",
+                 line.substr(0, QUOTED_LINE_MAX).c_str(), QUOTED_LINE_MAX, line.size());
+}
+
 // Reads a sprite file into a new sprite, not yet labelled. Null when the file
 // cannot be opened or breaks the format, with the loader's log lines.
 std::unique_ptr<Sprite> readSpriteFile(const std::string& filename, const std::string& label) {
@@ -25,7 +39,7 @@ std::unique_ptr<Sprite> readSpriteFile(const std::string& filename, const std::s
       return nullptr;
     default:
       log.writeLog(ERROR, "%s", file.getMessage().c_str());
-      log.writeLog(ERROR, "Line is: '%s'", file.getLine().c_str());
+      logQuotedLine(file.getLine());
       log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Sprite '%s' not loaded.",
                    label.c_str());
       return nullptr;

@@ -2,12 +2,19 @@
 # Runs a command with an X server of its own: a fresh Xvfb on a display number
 # the server picks itself (so that servers started side by side never share
 # one), which never resets while the command runs and is stopped after it.
-# Run: tools/with-x-server.sh command [args...]   (exit status: the command's)
+# Run: tools/with-x-server.sh [--screen WxHxD] command [args...]
+# (exit status: the command's; the screen is 1280x1024x24 unless given)
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
+screen=1280x1024x24
+if [ "${1:-}" = "--screen" ]; then
+  [ $# -ge 2 ] || { echo "usage: $0 [--screen WxHxD] command [args...]" >&2; exit 2; }
+  screen="$2"
+  shift 2
+fi
+[ $# -ge 1 ] || { echo "usage: $0 [--screen WxHxD] command [args...]" >&2; exit 2; }
 
 dir="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" \
   >"$dir/xvfb.log" 2>&1 &
 server=$!
 cleanup() {

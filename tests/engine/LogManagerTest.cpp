@@ -1,8 +1,10 @@
 // Tests of LogManager: the exact bytes of a line, level filtering, return
-// values, the standard-error form while not started, truncation and flushing.
+// values, the standard-error form while not started, truncation, flushing,
+// the folding of messages that come back every step, and failed writes.
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <qw/DisplayManager.h>
+#include <qw/GameManager.h>
 #include <qw/LogManager.h>
+#include <qw/Object.h>
 
 #include "TestSupport.h"
 
@@ -302,8 +307,9 @@ TEST_F(LogManagerTest, WriteStderrWritesOneLineStartedOrNot) {
 
 TEST_F(LogManagerTest, FlushSettingDecidesWhenLinesReachTheFile) {
   ASSERT_EQ(log.startUp(), 0);
+  log.beginStep();  // start-up is over
   log.writeLog(qw::INFO, "buffered");
-  EXPECT_EQ(qwtest::readLogFile(), "");  // still in the runtime's buffer
+  EXPECT_EQ(qwtest::logMessages(), std::vector<std::string>{"LogManager is started up."});
 
   log.setFlush(true);
   log.writeLog(qw::INFO, "flushed");
@@ -330,6 +336,181 @@ TEST_F(LogManagerTest, SettingsPersistAcrossRestart) {
   log.writeLog(qw::ERROR, "error");
   EXPECT_EQ(qwtest::logMessages(), std::vector<std::string>{"error"});
   log.shutDown();
+}
+
+// Until the loop's first step every line reaches the file at once, so a
+// start-up that dies leaves what it logged.
+TEST_F(LogManagerTest, LinesReachTheFileAtOnceUntilTheFirstStep) {
+  EXPECT_EXIT(
+      {
+        qw::LogManager& child_log = qw::LogManager::getInstance();
+        child_log.startUp();
+        child_log.writeLog(qw::INFO, "DisplayManager is starting.");
+        std::raise(SIGKILL);
+      },
+      testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EQ(qwtest::logMessages(),
+            (std::vector<std::string>{"LogManager is started up.", "DisplayManager is starting."}));
+
+  ASSERT_EQ(log.startUp(), 0);
+  log.writeLog(qw::INFO, "before the loop");
+  log.beginStep();
+  log.writeLog(qw::INFO, "in the loop");
+  EXPECT_EQ(qwtest::logMessages(),
+            (std::vector<std::string>{"LogManager is started up.", "before the loop"}));
+  log.shutDown();
+  // A new start starts up again.
+  ASSERT_EQ(log.startUp(), 0);
+  log.writeLog(qw::INFO, "restarted");
+  EXPECT_TRUE(qwtest::logHas("restarted"));
+}
+
+// What a message that comes back every step leaves in the log.
+struct Folded {
+  int plain = 0;                  // lines of the message itself
+  int notices = 0;                // "[repeated each step: folded ...]" lines
+  std::vector<long long> counts;  // the counts of "[repeated N times ...]" lines, in order
+};
+
+Folded foldedLines(const std::string& message) {
+  const std::string count_start = message + " [repeated ";
+  const std::regex count_rest("([0-9]+) times? in the last [0-9]+ s\\]");
+  Folded folded;
+  for (const std::string& line : qwtest::logMessages()) {
+    std::smatch match;
+    const std::string rest = line.substr(std::min(line.size(), count_start.size()));
+    if (line == message)
+      folded.plain++;
+    else if (line == message + " [repeated each step: folded from here on, counted every 30 s]")
+      folded.notices++;
+    else if (line.compare(0, count_start.size(), count_start) == 0 &&
+             std::regex_match(rest, match, count_rest))
+      folded.counts.push_back(std::stoll(match[1]));
+  }
+  return folded;
+}
+
+TEST_F(LogManagerTest, FoldsAMessageThatComesBackEveryStep) {
+  struct Case {
+    const char* what;
+    int steps;
+    int per_step;
+    int missing_at;  // the step without the message, -1 for none
+    Folded expected;
+  };
+  const Case cases[] = {
+      {"ten steps are written whole", 10, 3, -1, {30, 0, {}}},
+      {"the eleventh step folds", 11, 3, -1, {30, 1, {3}}},
+      {"a step without it starts afresh", 21, 1, 10, {20, 0, {}}},
+      // 15 steps (5 folded), one without, then 14 (4 folded).
+      {"folded, missed, folded again", 30, 1, 15, {20, 2, {5, 4}}},
+      // Folded from step 11 on: counts every 909 steps, the rest at shutDown.
+      {"a long run", 2000, 2, -1, {20, 1, {1818, 1818, 344}}},
+      {"many in one step are all written", 1, 1000, -1, {1000, 0, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qwtest::ScopedWorkDir here;
+    ASSERT_EQ(log.startUp(), 0);
+    long long written = 0;
+    for (int step = 0; step < c.steps; step++) {
+      log.beginStep();
+      for (int i = 0; step != c.missing_at && i < c.per_step; i++, written++)
+        EXPECT_EQ(log.writeLog(qw::WARNING, "Animation has no %s.", "sprite"), 24);
+      log.writeLog(qw::DEBUG, "step %d", step);  // different every step: never folded
+    }
+    log.shutDown();
+    const Folded folded = foldedLines("Animation has no sprite.");
+    EXPECT_EQ(folded.plain, c.expected.plain);
+    EXPECT_EQ(folded.notices, c.expected.notices);
+    EXPECT_EQ(folded.counts, c.expected.counts);
+    long long counted = folded.plain;
+    for (const long long count : folded.counts)
+      counted += count;
+    EXPECT_EQ(counted, written);
+    for (int step = 0; step < c.steps; step++)
+      ASSERT_TRUE(qwtest::logHas("step " + std::to_string(step))) << step;
+    EXPECT_EQ(qwtest::logMessages().back(), "LogManager is shutting down.");
+  }
+}
+
+TEST_F(LogManagerTest, FoldsByTextAndLevelAndOnlyOnceTheLoopRuns) {
+  ASSERT_EQ(log.startUp(), 0);
+  for (int i = 0; i < 20; i++)
+    log.writeLog(qw::ERROR, "same");  // start-up: no steps yet
+  for (int step = 0; step < 20; step++) {
+    log.beginStep();
+    log.writeLog(qw::ERROR, "same");
+    log.writeLog(qw::WARNING, "same");  // the first level seen decides
+    log.writeLog(qw::INFO, "value %d", step % 2);
+  }
+  log.shutDown();
+  EXPECT_EQ(qwtest::logCount("same"), 20 + 10 + 20);
+  EXPECT_EQ(foldedLines("same").counts, std::vector<long long>{10});
+  EXPECT_EQ(qwtest::logLevelOf("same [repeated 10 times in the last 0 s]"), "ERROR");
+  EXPECT_EQ(qwtest::logCount("value 0"), 10);
+  EXPECT_EQ(qwtest::logCount("value 1"), 10);
+}
+
+// Draws `characters` cells in an invalid colour each step; without a sprite.
+class Flooder : public qw::Object {
+ public:
+  explicit Flooder(int characters) : m_characters(characters) {}
+  int draw() override {
+    for (int i = 0; i < m_characters; i++)
+      qw::DisplayManager::getInstance().drawCh(qw::Vector(float(i), 1), 'x', qw::Color(9));
+    return Object::draw();
+  }
+
+ private:
+  int m_characters;
+};
+
+// The engine's own floods: an animation without a sprite, per object and
+// step, and an invalid colour, per character and step, under the real loop.
+TEST_F(LogManagerTest, FoldsTheEnginesFloodsInTheLoop) {
+  qw::GameManager& gm = qw::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  new Flooder(0);
+  new Flooder(0);
+  new Flooder(4);
+  const int steps = 25;
+  long long adjust = 0;
+  for (int step = 0; step < steps; step++)
+    adjust = gm.runStep(adjust);
+  gm.shutDown();
+
+  const Folded no_sprite =
+      foldedLines("qw::Animation::draw() - Animation has no sprite. Cannot draw.");
+  EXPECT_EQ(no_sprite.plain, 3 * qw::LOG_FOLD_AFTER_STEPS);
+  EXPECT_EQ(no_sprite.notices, 1);
+  EXPECT_EQ(no_sprite.counts, std::vector<long long>{3 * (steps - qw::LOG_FOLD_AFTER_STEPS)});
+  const Folded colour =
+      foldedLines("Invalid color provided. Using default quillwing color for character.");
+  EXPECT_EQ(colour.plain, 4 * qw::LOG_FOLD_AFTER_STEPS);
+  EXPECT_EQ(colour.notices, 1);
+  EXPECT_EQ(colour.counts, std::vector<long long>{4 * (steps - qw::LOG_FOLD_AFTER_STEPS)});
+}
+
+// A log on a full device: said once on standard error, and writing goes on.
+TEST_F(LogManagerTest, AFailedWriteIsSaidOnceAndIgnored) {
+  for (const bool flush : {false, true}) {
+    SCOPED_TRACE(flush ? "flushing" : "buffered");
+    qwtest::ScopedWorkDir here;
+    std::filesystem::create_symlink("/dev/full", qw::LOGFILE_NAME);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(log.startUp(), 0);
+    log.beginStep();
+    log.setFlush(flush);
+    for (int i = 0; i < 2000; i++)
+      ASSERT_EQ(log.writeLog(qw::INFO, "line %04d of a log that cannot be written", i), 41);
+    log.shutDown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write the log file '" + here.path() +
+                  "/quillwing.log': No space left on device; the program goes on, its log is "
+                  "incomplete\n");
+    EXPECT_FALSE(log.isStarted());
+  }
 }
 
 }  // namespace

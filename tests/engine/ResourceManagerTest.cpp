@@ -163,6 +163,18 @@ TEST_F(ResourceManagerTest, BadSpriteFilesFailWithTheirLogLinesAndAddNothing) {
       {"long first row",
        "1\n5\n1\n1\ngreen\naaaaaa\n",
        {"Line 6: Line width 6, expected 5.", "Line is: 'aaaaaa'", nl}},
+      // A long line is quoted up to 200 characters, the cut marked.
+      {"row of 200 characters, quoted whole",
+       "1\n5\n1\n1\ngreen\n" + std::string(200, 'a') + "\n",
+       {"Line 6: Line width 200, expected 5.", "Line is: '" + std::string(200, 'a') + "'", nl}},
+      {"row of 201 characters",
+       "1\n5\n1\n1\ngreen\n" + std::string(200, 'a') + "b\n",
+       {"Line 6: Line width 201, expected 5.",
+        "Line is: '" + std::string(200, 'a') + "...' (cut at 200 of its 201 characters)", nl}},
+      {"colour line of a million characters",
+       "1\n5\n1\n1\n" + std::string(1000000, 'r') + "\naaaaa\n",
+       {"Line 5: Invalid Sprite color.",
+        "Line is: '" + std::string(200, 'r') + "...' (cut at 200 of its 1000000 characters)", nl}},
       // Numbers too large for an int fail their line; the value shown is the
       // saturated read.
       {"frame count too large",

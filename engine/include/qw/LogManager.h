@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include <qw/Manager.h>
 
@@ -20,10 +23,25 @@ enum LogLevel : int {
 
 const std::string LOGFILE_NAME = "quillwing.log";
 
+// A message written in each of this many loop steps in a row is folded from
+// the next step on; while folded, one count line is written every
+// LOG_FOLD_REPORT_STEPS steps (about 30 s of 33 ms steps).
+const int LOG_FOLD_AFTER_STEPS = 10;
+const int LOG_FOLD_REPORT_STEPS = 909;
+
 // The engine's log: one "[HH:MM:SS] %8s: message" line per message in
 // LOGFILE_NAME of the working directory, truncated at every startUp().
 // Started first and shut down last. While not started, every message goes to
 // standard error in a two-line form instead.
+//
+// Bounded: once the loop runs (see beginStep), a message whose text comes
+// back in each of more than LOG_FOLD_AFTER_STEPS steps in a row is written
+// for those first steps, then once as "<message> [repeated each step:
+// folded, counted every 30 s]", then only as "<message> [repeated N times in
+// the last S s]" lines, every LOG_FOLD_REPORT_STEPS steps, when a step goes
+// by without it, and at shutDown(). Within one step nothing is folded before
+// that. A write that fails (a full disk) is said once on standard error and
+// otherwise ignored. Locked, since library threads (audio) write too.
 class LogManager : public Manager {
  public:
   static LogManager& getInstance();
@@ -51,18 +69,44 @@ class LogManager : public Manager {
 
   void setLogLevel(LogLevel new_level);
   LogLevel getLogLevel() const;
+  // Flush the file after every line. Until the first beginStep() after a
+  // startUp() every line is flushed anyway, so that a start-up that dies
+  // still leaves its lines in the file.
   void setFlush(bool do_flush);
+
+  // Called by the game manager as each loop step begins: ends the previous
+  // step for the folding of repeated messages.
+  void beginStep();
 
   // "CRITICAL" .. "ALL", "UNKNOWN" for any other value.
   static std::string getLogLevelString(LogLevel level);
 
  private:
+  // How often a message came back in the steps in a row up to the current.
+  struct Repeat {
+    LogLevel level;
+    long long last_step;  // the last step it was written or counted in
+    int steps;            // steps in a row with it, up to last_step
+    bool folded;
+    long long count;  // folded since since_step
+    long long since_step;
+    std::chrono::steady_clock::time_point since;
+  };
+
   LogManager();
   int writeStderrNotice(const char* fmt) const;
+  bool folds(LogLevel level, const std::string& message);
+  void writeCount(const std::string& message, Repeat& repeat);
+  void writeLine(LogLevel level, const std::string& message);
+  void noteWriteError(int error);
 
   std::FILE* m_p_file = nullptr;
   bool m_do_flush = false;
   LogLevel m_log_level = DEBUG;
+  long long m_step = 0;  // steps begun since startUp(); 0 while starting up
+  std::unordered_map<std::string, Repeat> m_repeats;  // those of the last two steps
+  bool m_write_error_said = false;
+  std::recursive_mutex m_mutex;
 };
 
 }  // namespace qw
