@@ -20,6 +20,9 @@ namespace qw {
 
 namespace {
 
+// Bits per pixel an X screen needs for the window.
+const int SCREEN_DEPTH_MIN = 24;
+
 sf::Color toSfmlColor(Color color) {
   switch (color) {
     case BLACK:
@@ -207,6 +210,26 @@ int DisplayManager::startUp() {
                       name.c_str());
     return -1;
   }
+  // Fewer bits than that and the window library's window is refused by the
+  // server, or crashes the process.
+  const int depth = impl.platform.screenDepth();
+  if (depth < SCREEN_DEPTH_MIN) {
+    impl.platform.closeProbe();
+    log.writeLog(ERROR, "Unable to allocate game window.");
+    log.writeLog(ERROR,
+                 "qw::DisplayManager::startUp() - The X screen has %d bits per pixel, fewer than "
+                 "%d. Not opening the window.",
+                 depth, SCREEN_DEPTH_MIN);
+    log.writeStderr(
+        "cannot open a window on the X display '%s': its screen has %d bits per pixel, the "
+        "engine needs %d; start the X server with a %d-bit screen",
+        DisplayPlatform::displayName().c_str(), depth, SCREEN_DEPTH_MIN, SCREEN_DEPTH_MIN);
+    return -1;
+  }
+  const WindowPosition position =
+      windowPosition(impl.platform.screenArea(), impl.platform.monitors(),
+                     m_window_horizontal_pixels, m_window_vertical_pixels);
+  impl.platform.startPlacing(position, m_window_horizontal_pixels, m_window_vertical_pixels);
 #if SFML_VERSION_MAJOR >= 3
   impl.p_window = new sf::RenderWindow(
       sf::VideoMode(sf::Vector2u(static_cast<unsigned int>(m_window_horizontal_pixels),
@@ -219,6 +242,7 @@ int DisplayManager::startUp() {
                                          static_cast<unsigned int>(m_window_vertical_pixels), 32),
                            sf::String(m_window_title), sf::Style::Titlebar, sf::ContextSettings());
 #endif
+  impl.platform.stopPlacing();
   impl.platform.closeProbe();
   if (!impl.p_window->isOpen()) {
     delete impl.p_window;
@@ -228,7 +252,7 @@ int DisplayManager::startUp() {
                     DisplayPlatform::displayName().c_str(), LOGFILE_NAME.c_str());
     return -1;
   }
-  DisplayPlatform::centre(*impl.p_window);
+  DisplayPlatform::place(*impl.p_window, position);
   impl.p_window->setMouseCursorVisible(false);
   impl.p_window->setVerticalSyncEnabled(true);
   DisplayPlatform::keepGlDriverLoaded();

@@ -2,17 +2,19 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <poll.h>
 
 #include <SFML/Window.hpp>
-#include <algorithm>
 #include <cstring>
 
 // Last: Xlib defines macros (None, Bool, Status...) that clash with C++ names.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace qw {
 
 DisplayPlatform::~DisplayPlatform() {
+  stopPlacing();
   closeProbe();
 }
 
@@ -23,6 +25,7 @@ bool DisplayPlatform::openProbe() {
 }
 
 void DisplayPlatform::closeProbe() {
+  stopPlacing();
   if (m_p_display != nullptr)
     XCloseDisplay(static_cast<::Display*>(m_p_display));
   m_p_display = nullptr;
@@ -43,17 +46,82 @@ void DisplayPlatform::keepGlDriverLoaded() {
       nullptr);
 }
 
-void DisplayPlatform::centre(sf::Window& window) {
-  const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
-#if SFML_VERSION_MAJOR >= 3
-  const sf::Vector2i screen(static_cast<int>(desktop.size.x), static_cast<int>(desktop.size.y));
-#else
-  const sf::Vector2i screen(static_cast<int>(desktop.width), static_cast<int>(desktop.height));
-#endif
-  const sf::Vector2i size(static_cast<int>(window.getSize().x),
-                          static_cast<int>(window.getSize().y));
-  window.setPosition(
-      sf::Vector2i(std::max(0, (screen.x - size.x) / 2), std::max(0, (screen.y - size.y) / 2)));
+int DisplayPlatform::screenDepth() const {
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  return p_display != nullptr ? DefaultDepth(p_display, DefaultScreen(p_display)) : 0;
+}
+
+ScreenArea DisplayPlatform::screenArea() const {
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  if (p_display == nullptr)
+    return ScreenArea();
+  const int screen = DefaultScreen(p_display);
+  return ScreenArea{0, 0, DisplayWidth(p_display, screen), DisplayHeight(p_display, screen), false};
+}
+
+std::vector<ScreenArea> DisplayPlatform::monitors() const {
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  std::vector<ScreenArea> areas;
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  if (p_display == nullptr || !XRRQueryExtension(p_display, &event_base, &error_base) ||
+      !XRRQueryVersion(p_display, &major, &minor) || major * 100 + minor < 105)
+    return areas;
+  int count = 0;
+  XRRMonitorInfo* p_monitors =
+      XRRGetMonitors(p_display, DefaultRootWindow(p_display), True, &count);
+  for (int i = 0; i < count; i++)
+    areas.push_back(ScreenArea{p_monitors[i].x, p_monitors[i].y, p_monitors[i].width,
+                               p_monitors[i].height, p_monitors[i].primary != 0});
+  if (p_monitors != nullptr)
+    XRRFreeMonitors(p_monitors);
+  return areas;
+}
+
+void DisplayPlatform::startPlacing(WindowPosition position, int width, int height) {
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  if (p_display == nullptr || m_placer.joinable())
+    return;
+  // Heard before the window library makes its window: synced here.
+  XSelectInput(p_display, DefaultRootWindow(p_display), SubstructureNotifyMask);
+  XSync(p_display, False);
+  m_placing = true;
+  m_placer = std::thread(&DisplayPlatform::placeCreatedWindows, this, position, width, height);
+}
+
+void DisplayPlatform::stopPlacing() {
+  if (!m_placer.joinable())
+    return;
+  m_placing = false;
+  m_placer.join();
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  XSelectInput(p_display, DefaultRootWindow(p_display), NoEventMask);
+  XSync(p_display, True);  // drops what came meanwhile
+}
+
+void DisplayPlatform::placeCreatedWindows(WindowPosition position, int width, int height) {
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  const ::Window root = DefaultRootWindow(p_display);
+  pollfd connection{ConnectionNumber(p_display), POLLIN, 0};
+  while (m_placing) {
+    while (XPending(p_display) > 0) {
+      XEvent event;
+      XNextEvent(p_display, &event);
+      const XCreateWindowEvent& created = event.xcreatewindow;
+      if (event.type == CreateNotify && created.parent == root && created.width == width &&
+          created.height == height && !created.override_redirect) {
+        XMoveWindow(p_display, created.window, position.x, position.y);
+        XFlush(p_display);
+      }
+    }
+    poll(&connection, 1, 10);
+  }
+}
+
+void DisplayPlatform::place(sf::Window& window, WindowPosition position) {
+  window.setPosition(sf::Vector2i(position.x, position.y));
 }
 
 }  // namespace qw

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "WindowPlacement.h"
 
 namespace sf {
 class Window;
@@ -9,8 +14,9 @@ class Window;
 namespace qw {
 
 // What the display needs from the system beneath the window library: whether
-// an X server answers, the OpenGL driver kept loaded, and the window placed
-// where the user sees it. Used by the display manager only.
+// an X server answers and can show the window, the OpenGL driver kept
+// loaded, and the window placed where the user sees it. Used by the display
+// manager only.
 class DisplayPlatform {
  public:
   DisplayPlatform() = default;
@@ -33,12 +39,29 @@ class DisplayPlatform {
   // report them with stacks that name no module.
   static void keepGlDriverLoaded();
 
-  // Moves the window to the middle of the desktop (its top-left corner at
-  // (0, 0) at least): some window library versions open it half off screen.
-  static void centre(sf::Window& window);
+  // Bits per pixel of the probe's default X screen; 0 without a probe.
+  int screenDepth() const;
+  // The probe's default X screen, and the monitors XRandR lists on it (none
+  // without XRandR 1.5 or a probe).
+  ScreenArea screenArea() const;
+  std::vector<ScreenArea> monitors() const;
+
+  // Until stopPlacing(), every top-level window of `width` x `height` pixels
+  // made on the probe's screen is moved to `position` as soon as it exists,
+  // from a thread of its own on the probe's connection. The window library
+  // may make its window off the screen (SFML 2.5 below a wide, short one) and
+  // then wait, inside its constructor, for it to be seen.
+  void startPlacing(WindowPosition position, int width, int height);
+  void stopPlacing();
+
+  static void place(sf::Window& window, WindowPosition position);
 
  private:
+  void placeCreatedWindows(WindowPosition position, int width, int height);
+
   void* m_p_display = nullptr;  // the probe's X connection (::Display*)
+  std::thread m_placer;
+  std::atomic<bool> m_placing{false};
 };
 
 }  // namespace qw

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsfml-dev libmpg123-dev libopenal-dev libx11-dev
+  libsfml-dev libmpg123-dev libopenal-dev libx11-dev libxrandr-dev
   fonts-3270
   fonts-glasstty fonts-misaki fonts-proggy
   libgtest-dev libbenchmark-dev clang-format-14 libtcod-dev

@@ -1,8 +1,14 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +44,60 @@ std::string ScopedWorkDir::writeFile(const std::string& name, const std::string&
   std::ofstream out(p, std::ios::binary);
   out << contents;
   return p.string();
+}
+
+ScopedXServer::ScopedXServer(const std::string& screen) {
+  int fds[2];
+  if (pipe(fds) != 0)
+    throw std::runtime_error("pipe failed");
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+      _exit(1);
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  // The server writes its display number and a line feed once it listens.
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{fds[0], POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0)
+      continue;
+    char buffer[32];
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got <= 0)
+      break;
+    number.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    throw std::runtime_error("Xvfb with screen " + screen + " did not start");
+  }
+  m_display = ":" + number.substr(0, number.find('\n'));
+  const char* p_old = std::getenv("DISPLAY");
+  m_had_display = p_old != nullptr;
+  m_old_display = p_old != nullptr ? p_old : "";
+  setenv("DISPLAY", m_display.c_str(), 1);
+  setenv("XAUTHORITY", "/dev/null", 1);
+}
+
+ScopedXServer::~ScopedXServer() {
+  if (m_had_display)
+    setenv("DISPLAY", m_old_display.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 std::string readLogFile() {

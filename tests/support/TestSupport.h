@@ -27,6 +27,27 @@ class ScopedWorkDir {
   std::string m_old_cwd;
 };
 
+// Starts an X server of its own (Xvfb with one screen of `screen`, such as
+// "3840x1080x24") and points DISPLAY at it; puts DISPLAY back on
+// destruction. The server ends with the process, not before: the window
+// library keeps its connection until exit, and a lost server ends the
+// process. Throws when the server does not start.
+class ScopedXServer {
+ public:
+  explicit ScopedXServer(const std::string& screen);
+  ~ScopedXServer();
+
+  ScopedXServer(const ScopedXServer&) = delete;
+  ScopedXServer& operator=(const ScopedXServer&) = delete;
+
+  const std::string& display() const { return m_display; }
+
+ private:
+  std::string m_display;
+  bool m_had_display = false;
+  std::string m_old_display;
+};
+
 // The whole log file of the working directory, and its lines without the
 // "[HH:MM:SS] %8s: " prefix (the prefix is checked by the log tests). The
 // lines the graphics library writes ("SFML: ...", such as a vertical sync

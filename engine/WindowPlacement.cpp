@@ -1,0 +1,21 @@
+#include "WindowPlacement.h"
+
+#include <algorithm>
+
+namespace qw {
+
+WindowPosition windowPosition(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
+                              int width, int height) {
+  const ScreenArea* p_area = nullptr;
+  for (const ScreenArea& monitor : monitors) {
+    if (monitor.width <= 0 || monitor.height <= 0)
+      continue;
+    if (p_area == nullptr || (monitor.primary && !p_area->primary))
+      p_area = &monitor;
+  }
+  const ScreenArea& area = p_area != nullptr ? *p_area : screen;
+  return WindowPosition{area.x + std::max(0, (area.width - width) / 2),
+                        area.y + std::max(0, (area.height - height) / 2)};
+}
+
+}  // namespace qw

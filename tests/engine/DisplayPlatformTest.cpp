@@ -1,0 +1,163 @@
+// Tests of the display's start-up on X screens of other shapes and depths,
+// each on an X server of its own: the window opens on the screen, centred
+// (on the primary monitor when XRandR lists some), start-up returns, and a
+// screen of fewer than 24 bits per pixel is refused with its log and
+// terminal lines.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <qw/DisplayManager.h>
+#include <qw/LogManager.h>
+
+#include "TestSupport.h"
+
+// Last: Xlib's macros (None, Bool, Status...) clash with C++ names.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+struct Monitor {
+  int x, y, width, height;
+  bool primary;
+};
+
+struct Shape {
+  const char* name;
+  const char* screen;
+  std::vector<Monitor> monitors;
+  int x, y;  // where the 1024 x 768 window's top-left corner goes
+};
+
+// Lists `monitors` on the X server, as a user's RandR set-up would.
+void setMonitors(const std::vector<Monitor>& monitors) {
+  if (monitors.empty())
+    return;
+  Display* p_display = XOpenDisplay(nullptr);
+  ASSERT_NE(p_display, nullptr);
+  for (std::size_t i = 0; i < monitors.size(); i++) {
+    XRRMonitorInfo* p_info = XRRAllocateMonitor(p_display, 0);
+    const std::string name = "QW-" + std::to_string(i);
+    p_info->name = XInternAtom(p_display, name.c_str(), False);
+    p_info->x = monitors[i].x;
+    p_info->y = monitors[i].y;
+    p_info->width = monitors[i].width;
+    p_info->height = monitors[i].height;
+    p_info->mwidth = monitors[i].width / 4;
+    p_info->mheight = monitors[i].height / 4;
+    p_info->primary = monitors[i].primary ? True : False;
+    XRRSetMonitor(p_display, DefaultRootWindow(p_display), p_info);
+    XRRFreeMonitors(p_info);
+  }
+  XSync(p_display, False);
+  XCloseDisplay(p_display);
+}
+
+// Where the X server has the window's top-left corner, read on a connection
+// of its own.
+bool windowCorner(::Window window, int& x, int& y) {
+  Display* p_display = XOpenDisplay(nullptr);
+  if (p_display == nullptr)
+    return false;
+  ::Window child = 0;
+  const bool ok = XTranslateCoordinates(p_display, window, DefaultRootWindow(p_display), 0, 0, &x,
+                                        &y, &child) != 0;
+  XCloseDisplay(p_display);
+  return ok;
+}
+
+void PrintTo(const Shape& shape, std::ostream* p_out) {
+  *p_out << shape.screen << " with " << shape.monitors.size() << " monitors";
+}
+
+class DisplayPlatformScreenTest : public testing::TestWithParam<Shape> {};
+
+TEST_P(DisplayPlatformScreenTest, WindowOpensOnTheScreenCentred) {
+  const Shape& shape = GetParam();
+  qwtest::ScopedXServer server(shape.screen);
+  setMonitors(shape.monitors);
+  qwtest::ScopedWorkDir dir;
+  qw::LogManager& log = qw::LogManager::getInstance();
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  ASSERT_EQ(log.startUp(), 0);
+  ASSERT_EQ(dm.startUp(), 0);  // returns: SFML 2.5 waited for ever below a wide screen
+  ASSERT_NE(dm.getWindow(), nullptr);
+  const ::Window window = static_cast<::Window>(dm.getWindow()->getSystemHandle());
+
+  int x = -1;
+  int y = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!windowCorner(window, x, y) || x != shape.x || y != shape.y) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(x, shape.x);
+  EXPECT_EQ(y, shape.y);
+  dm.shutDown();
+  log.shutDown();
+}
+
+const Monitor LEFT{0, 0, 1920, 1080, false};
+const Monitor RIGHT{1920, 0, 1920, 1080, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DisplayPlatformScreenTest,
+    testing::Values(Shape{"Square", "1280x1024x24", {}, 128, 128},
+                    Shape{"FullHd", "1920x1080x24", {}, 448, 156},
+                    Shape{"Wide", "2560x1080x24", {}, 768, 156},
+                    Shape{"WideAndShort", "3840x1080x24", {}, 1408, 156},
+                    Shape{"Upright", "1080x1920x24", {}, 28, 576},
+                    Shape{"SmallerThanTheWindow", "800x600x24", {}, 0, 0},
+                    Shape{"TwoMonitorsLeftPrimary",
+                          "3840x1080x24",
+                          {{0, 0, 1920, 1080, true}, RIGHT},
+                          448,
+                          156},
+                    Shape{"TwoMonitorsRightPrimary",
+                          "3840x1080x24",
+                          {LEFT, {1920, 0, 1920, 1080, true}},
+                          2368,
+                          156},
+                    Shape{"PrimaryMonitorSmallerThanTheWindow",
+                          "2720x1080x24",
+                          {LEFT, {1920, 0, 800, 600, true}},
+                          1920,
+                          0}),
+    [](const testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
+
+class DisplayPlatformDepthTest : public testing::TestWithParam<int> {};
+
+TEST_P(DisplayPlatformDepthTest, ScreenOfFewerThan24BitsIsRefused) {
+  const int depth = GetParam();
+  qwtest::ScopedXServer server("1024x768x" + std::to_string(depth));
+  qwtest::ScopedWorkDir dir;
+  qw::LogManager& log = qw::LogManager::getInstance();
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  ASSERT_EQ(log.startUp(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dm.startUp(), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot open a window on the X display '" + server.display() + "': its screen has " +
+                std::to_string(depth) +
+                " bits per pixel, the engine needs 24; start the X server with a 24-bit screen\n");
+  EXPECT_EQ(dm.getWindow(), nullptr);
+  EXPECT_FALSE(dm.isStarted());
+  // Already in the file: start-up lines are flushed at once.
+  EXPECT_EQ(qwtest::logMessages(),
+            (std::vector<std::string>{
+                "LogManager is started up.", "Unable to allocate game window.",
+                "qw::DisplayManager::startUp() - The X screen has " + std::to_string(depth) +
+                    " bits per pixel, fewer than 24. Not opening the window."}));
+  EXPECT_EQ(qwtest::logLevelOf("Unable to allocate game window."), "ERROR");
+  log.shutDown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DisplayPlatformDepthTest, testing::Values(8, 15, 16));
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Tests of windowPosition: where the window opens for screens and monitor
+// layouts of every shape, without an X server.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "WindowPlacement.h"
+
+namespace {
+
+TEST(WindowPlacementTest, CentresOnThePrimaryMonitorOrTheScreen) {
+  using Areas = std::vector<qw::ScreenArea>;
+  struct Case {
+    const char* what;
+    qw::ScreenArea screen;
+    Areas monitors;
+    qw::WindowPosition expected;  // of a 1024 x 768 window
+  };
+  const qw::ScreenArea left{0, 0, 1920, 1080, false};
+  const qw::ScreenArea right{1920, 0, 1920, 1080, false};
+  const qw::ScreenArea right_primary{1920, 0, 1920, 1080, true};
+  const Case cases[] = {
+      {"the screen, no monitors", {0, 0, 1280, 1024}, {}, {128, 128}},
+      {"wide and short", {0, 0, 3840, 1080}, {}, {1408, 156}},
+      {"as large as the window", {0, 0, 1024, 768}, {}, {0, 0}},
+      {"smaller than the window", {0, 0, 800, 600}, {}, {0, 0}},
+      {"narrower only", {0, 0, 800, 1080}, {}, {0, 156}},
+      {"lower only", {0, 0, 1920, 600}, {}, {448, 0}},
+      {"upright", {0, 0, 1080, 1920}, {}, {28, 576}},
+      {"one monitor", {0, 0, 3840, 1080}, {{0, 0, 3840, 1080, false}}, {1408, 156}},
+      {"two, none primary: the first", {0, 0, 3840, 1080}, {left, right}, {448, 156}},
+      {"two, the right one primary", {0, 0, 3840, 1080}, {left, right_primary}, {2368, 156}},
+      {"primary listed first", {0, 0, 3840, 1080}, {right_primary, left}, {2368, 156}},
+      {"primary smaller than the window",
+       {0, 0, 2720, 1080},
+       {left, {1920, 0, 800, 600, true}},
+       {1920, 0}},
+      {"stacked, the lower one primary",
+       {0, 0, 1920, 2160},
+       {left, {0, 1080, 1920, 1080, true}},
+       {448, 1236}},
+      {"monitors of no size are left out", {0, 0, 1280, 1024}, {{0, 0, 0, 0, true}}, {128, 128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qw::WindowPosition got = qw::windowPosition(c.screen, c.monitors, 1024, 768);
+    EXPECT_EQ(got.x, c.expected.x);
+    EXPECT_EQ(got.y, c.expected.y);
+  }
+}
+
+}  // namespace
