@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include <SFML/Graphics/RenderWindow.hpp>
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
+#include "SfmlTestSupport.h"
 #include "TestSupport.h"
 
 // Last: Xlib's macros (None, Bool, Status...) clash with C++ names.
@@ -89,7 +89,7 @@ TEST_P(DisplayPlatformScreenTest, WindowOpensOnTheScreenCentred) {
   ASSERT_EQ(log.startUp(), 0);
   ASSERT_EQ(dm.startUp(), 0);  // returns: SFML 2.5 waited for ever below a wide screen
   ASSERT_NE(dm.getWindow(), nullptr);
-  const ::Window window = static_cast<::Window>(dm.getWindow()->getSystemHandle());
+  const ::Window window = static_cast<::Window>(qwtest::windowId(*dm.getWindow()));
 
   int x = -1;
   int y = -1;
@@ -108,27 +108,24 @@ const Monitor RIGHT{1920, 0, 1920, 1080, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, DisplayPlatformScreenTest,
-    testing::Values(Shape{"Square", "1280x1024x24", {}, 128, 128},
-                    Shape{"FullHd", "1920x1080x24", {}, 448, 156},
-                    Shape{"Wide", "2560x1080x24", {}, 768, 156},
-                    Shape{"WideAndShort", "3840x1080x24", {}, 1408, 156},
-                    Shape{"Upright", "1080x1920x24", {}, 28, 576},
-                    Shape{"SmallerThanTheWindow", "800x600x24", {}, 0, 0},
-                    Shape{"TwoMonitorsLeftPrimary",
-                          "3840x1080x24",
-                          {{0, 0, 1920, 1080, true}, RIGHT},
-                          448,
-                          156},
-                    Shape{"TwoMonitorsRightPrimary",
-                          "3840x1080x24",
-                          {LEFT, {1920, 0, 1920, 1080, true}},
-                          2368,
-                          156},
-                    Shape{"PrimaryMonitorSmallerThanTheWindow",
-                          "2720x1080x24",
-                          {LEFT, {1920, 0, 800, 600, true}},
-                          1920,
-                          0}),
+    testing::Values(
+        Shape{"Square", "1280x1024x24", {}, 128, 128},
+        Shape{"FullHd", "1920x1080x24", {}, 448, 156}, Shape{"Wide", "2560x1080x24", {}, 768, 156},
+        Shape{"WideAndShort", "3840x1080x24", {}, 1408, 156},
+        Shape{"Upright", "1080x1920x24", {}, 28, 576},
+        Shape{"SmallerThanTheWindow", "800x600x24", {}, 0, 0},
+        Shape{
+            "TwoMonitorsLeftPrimary", "3840x1080x24", {{0, 0, 1920, 1080, true}, RIGHT}, 448, 156},
+        Shape{"TwoMonitorsRightPrimary",
+              "3840x1080x24",
+              {LEFT, {1920, 0, 1920, 1080, true}},
+              2368,
+              156},
+        Shape{"PrimaryMonitorSmallerThanTheWindow",
+              "2720x1080x24",
+              {LEFT, {1920, 0, 800, 600, true}},
+              1920,
+              0}),
     [](const testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
 class DisplayPlatformDepthTest : public testing::TestWithParam<int> {};
