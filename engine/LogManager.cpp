@@ -190,7 +190,7 @@ bool LogManager::folds(LogLevel level, const std::string& message) {
 void LogManager::writeCount(const std::string& message, Repeat& repeat) {
   const auto elapsed = std::chrono::steady_clock::now() - repeat.since;
   const long long seconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 1000;
+      (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + 500) / 1000;
   writeLine(repeat.level, message + " [repeated " + std::to_string(repeat.count) +
                               (repeat.count == 1 ? " time" : " times") + " in the last " +
                               std::to_string(seconds) + " s]");
