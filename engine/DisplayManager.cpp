@@ -210,8 +210,8 @@ int DisplayManager::startUp() {
                       name.c_str());
     return -1;
   }
-  // Fewer bits than that and the window library's window is refused by the
-  // server, or crashes the process.
+  // On a screen of fewer bits per pixel the server refuses the window
+  // library's window (16), or the library crashes (8).
   const int depth = impl.platform.screenDepth();
   if (depth < SCREEN_DEPTH_MIN) {
     impl.platform.closeProbe();

@@ -34,14 +34,16 @@ const int LOG_FOLD_REPORT_STEPS = 909;
 // Started first and shut down last. While not started, every message goes to
 // standard error in a two-line form instead.
 //
-// Bounded: once the loop runs (see beginStep), a message whose text comes
-// back in each of more than LOG_FOLD_AFTER_STEPS steps in a row is written
-// for those first steps, then once as "<message> [repeated each step:
-// folded, counted every 30 s]", then only as "<message> [repeated N times in
-// the last S s]" lines, every LOG_FOLD_REPORT_STEPS steps, when a step goes
-// by without it, and at shutDown(). Within one step nothing is folded before
-// that. A write that fails (a full disk) is said once on standard error and
-// otherwise ignored. Locked, since library threads (audio) write too.
+// Bounded: once the loop runs (see beginStep), a message (its formatted
+// text, at one level) that comes back in each of more than
+// LOG_FOLD_AFTER_STEPS steps in a row is written for those first steps, then
+// once as "<message> [repeated each step: folded from here on, counted every
+// 30 s]", then only counted: "<message> [repeated N times in the last S s]"
+// every LOG_FOLD_REPORT_STEPS steps, when a step goes by without it, and at
+// shutDown(). The note stands for one of the counted messages. Within one
+// step nothing is folded before that. A write that fails (a full disk) is
+// said once on standard error and otherwise ignored. Locked, since library
+// threads (audio) write too.
 class LogManager : public Manager {
  public:
   static LogManager& getInstance();
