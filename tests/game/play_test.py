@@ -119,6 +119,16 @@ class Game:
         subprocess.run(["import", "-window", self.window, path], check=True)
         return Screenshot(path)
 
+    def screenshot_when(self, path, ready, timeout=20.0):
+        """Screenshots until ready(shot) holds or the time is up; the last one."""
+        deadline = time.monotonic() + timeout
+        shot = self.screenshot(path)
+        while not ready(shot) and time.monotonic() < deadline:
+            check(self.process.poll() is None, "the game ended while its screen was awaited")
+            time.sleep(0.1)
+            shot = self.screenshot(path)
+        return shot
+
 
 class Screenshot:
     def __init__(self, path):
@@ -313,9 +323,9 @@ def run(args):
         game.wait_for("GameManager is started up.")
         check("Could not open sprite file" not in game.log(), "a sprite file failed to load")
         check("Unable to load" not in game.log(), "a sound or the music failed to load")
-        time.sleep(0.5)
-
-        menu = game.screenshot(os.path.join(workdir, "1-menu.png"))
+        # The first frames follow the start-up line once the data is loaded.
+        menu = game.screenshot_when(os.path.join(workdir, "1-menu.png"),
+                                    lambda shot: shot.count(None) > 10000)
         check(menu.count(None) > 10000, "the menu screen is blank")
         check(menu.count(YELLOW, TITLE_REGION) > 500, "the menu does not show the title")
 
