@@ -1,6 +1,5 @@
 #include <dlfcn.h>
 
-#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Config.hpp>
@@ -8,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include <qw/Sound.h>
@@ -20,31 +20,12 @@
 
 #include <qw/LogManager.h>
 
-#include "Mp3Reader.h"
+#include "AudioFile.h"
+#include "AudioStream.h"
 
 namespace qw {
 
 namespace {
-
-// The MP3 readers of SFML itself trust the length the file's header frame
-// gives and refuse a file cut short; the engine's own decoder keeps the
-// frames it holds.
-bool loadMp3Samples(const std::string& filename, sf::SoundBuffer& buffer) {
-  Mp3Samples mp3;
-  if (!decodeMp3File(filename, mp3))
-    return false;
-#if SFML_VERSION_MAJOR >= 3
-  const std::vector<sf::SoundChannel> channels =
-      mp3.channel_count == 1 ? std::vector<sf::SoundChannel>{sf::SoundChannel::Mono}
-                             : std::vector<sf::SoundChannel>{sf::SoundChannel::FrontLeft,
-                                                             sf::SoundChannel::FrontRight};
-  return buffer.loadFromSamples(mp3.samples.data(), mp3.samples.size(), mp3.channel_count,
-                                mp3.sample_rate, channels);
-#else
-  return buffer.loadFromSamples(mp3.samples.data(), mp3.samples.size(), mp3.channel_count,
-                                mp3.sample_rate);
-#endif
-}
 
 // ALSA writes its errors to the standard error stream itself (looking for a
 // sound card that is not there, say): they go into the log instead.
@@ -78,7 +59,6 @@ void prepareAudio() {
   // construction: making the error stream now, before the resource manager,
   // keeps it alive while the manager's destructor releases the audio.
   static_cast<void>(sf::err());
-  registerMp3Reader();
 }
 
 bool isAudioAvailable() {
@@ -103,15 +83,13 @@ bool isAudioAvailable() {
   return available;
 }
 
-bool checkSilentAudioFile(const std::string& filename) {
+void noteSilentAudio() {
   static bool warned = false;
   if (!warned) {
     warned = true;
     LogManager::getInstance().writeLog(
         WARNING, "qw::Sound - No audio device could be opened. Sounds and music are silent.");
   }
-  sf::InputSoundFile file;
-  return file.openFromFile(filename);
 }
 
 Sound::Sound() = default;
@@ -131,27 +109,48 @@ std::string Sound::getLabel() const {
 }
 
 int Sound::loadSound(std::string filename) {
-  registerMp3Reader();
-  if (!isAudioAvailable()) {
-    if (!checkSilentAudioFile(filename)) {
-      LogManager::getInstance().writeLog(
-          WARNING, "qw::Sound::loadSound() - Could not load sound file '%s'.", filename.c_str());
-      return -1;
+  std::string why;
+  try {
+    const bool audible = isAudioAvailable();
+    if (!audible)
+      noteSilentAudio();
+    AudioFile file;
+    DecodedAudio audio;
+    if (!file.open(filename)) {
+      why = file.getError();
+    } else if (decodeAll(file, MAX_SOUND_SAMPLES, audio, why)) {
+      if (!audible)
+        return 0;
+      // A fresh buffer, so that a failed reload keeps the old sound.
+      std::unique_ptr<sf::SoundBuffer> p_buffer(new sf::SoundBuffer());
+#if SFML_VERSION_MAJOR >= 3
+      const bool loaded =
+          p_buffer->loadFromSamples(audio.samples.data(), audio.samples.size(), audio.channel_count,
+                                    audio.sample_rate, channelMapFor(audio.channel_count));
+#else
+      const bool loaded = p_buffer->loadFromSamples(audio.samples.data(), audio.samples.size(),
+                                                    audio.channel_count, audio.sample_rate);
+#endif
+      if (loaded) {
+        delete m_p_sound;
+        m_p_sound = nullptr;
+        m_p_sound_buffer = std::move(p_buffer);
+        m_p_sound = new sf::Sound(*m_p_sound_buffer);
+        return 0;
+      }
+      why = "the audio module refuses its samples";
     }
-    return 0;
+  } catch (const std::exception& e) {
+    why = std::string("the audio module failed: ") + e.what();
+  } catch (...) {
+    why = "the audio module failed";
   }
-  // Decode into a fresh buffer, so a failed reload keeps the old sound.
-  std::unique_ptr<sf::SoundBuffer> p_buffer(new sf::SoundBuffer());
-  if (!p_buffer->loadFromFile(filename) && !loadMp3Samples(filename, *p_buffer)) {
-    LogManager::getInstance().writeLog(
-        WARNING, "qw::Sound::loadSound() - Could not load sound file '%s'.", filename.c_str());
-    return -1;
-  }
-  delete m_p_sound;
-  m_p_sound = nullptr;
-  m_p_sound_buffer = std::move(p_buffer);
-  m_p_sound = new sf::Sound(*m_p_sound_buffer);
-  return 0;
+  LogManager& log = LogManager::getInstance();
+  log.writeLog(WARNING, "qw::Sound::loadSound() - Cannot decode '%s': %s.", filename.c_str(),
+               why.c_str());
+  log.writeLog(WARNING, "qw::Sound::loadSound() - Could not load sound file '%s'.",
+               filename.c_str());
+  return -1;
 }
 
 void Sound::play(bool loop) {

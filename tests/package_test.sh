@@ -21,7 +21,7 @@ cxx=${CXX:-c++}
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 pc_dir=$(dirname "$(find "$prefix" -name qw.pc)")
 [ -f "$prefix/include/qw/GameManager.h" ] || fail "no GameManager.h in $prefix/include/qw"
-[ ! -e "$prefix/include/qw/Mp3Reader.h" ] || fail "the private Mp3Reader.h is installed"
+[ ! -e "$prefix/include/qw/AudioFile.h" ] || fail "the private AudioFile.h is installed"
 [ -x "$prefix/bin/qw-sprite" ] || fail "qw-sprite is not installed"
 if grep -rl "$root" "$prefix/lib/cmake" "$pc_dir"; then fail "the files above name the source or build tree"; fi
 

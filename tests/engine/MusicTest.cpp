@@ -3,6 +3,7 @@
 // program that ends with sound and music still held by the resource manager.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SFML/Audio/Music.hpp>
 #include <chrono>
@@ -130,7 +131,7 @@ TEST(MusicTest, GameTrackOpensAndPlays) {
     qw::Music music;
     if (music.loadMusic(track) != 0)
       return 2;
-    if (music.getMusic()->getDuration().asSeconds() < 10.0f)
+    if (music.getDuration() < 10.0)
       return 3;
     music.play(true);
     sleepFor(1.0);
@@ -202,16 +203,65 @@ TEST(MusicTest, ResourceManagerLogsTheWarningThenItsErrorForABadFile) {
       work.writeFile(f.name, f.bytes);
     const std::string label = "label-" + f.name;
     ASSERT_EQ(rm.loadMusic(f.name, label), -1);
-    const std::vector<std::string> expected = {
-        "qw::ResourceManager::loadMusic() - Loading music with label '" + label + "' from file '" +
-            f.name + "'.",
-        "qw::Music::loadMusic() - Could not associate music buffer with file '" + f.name + "'.",
-        "qw::ResourceManager::loadMusic() - Unable to load Music '" + label + "' from file.",
-    };
+    // The loading line, the line saying why, then the design's two lines.
     const std::vector<std::string> log = qwtest::logMessages();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), expected);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[log.size() - 4], "qw::ResourceManager::loadMusic() - Loading music with label '" +
+                                       label + "' from file '" + f.name + "'.");
+    const std::string why =
+        "qw::Music::loadMusic() - Cannot decode '" + std::string(f.name) + "': ";
+    EXPECT_EQ(log[log.size() - 3].compare(0, why.size(), why), 0) << log[log.size() - 3];
+    EXPECT_EQ(
+        log[log.size() - 2],
+        "qw::Music::loadMusic() - Could not associate music buffer with file '" + f.name + "'.");
+    EXPECT_EQ(log[log.size() - 1],
+              "qw::ResourceManager::loadMusic() - Unable to load Music '" + label + "' from file.");
     EXPECT_EQ(rm.getMusic(label), nullptr);
+  }
+}
+
+// A stream whose file stops yielding samples stops for good with one line,
+// instead of asking the decoder again and again: the file cut to its header
+// before the first pass, or while a looping pass plays.
+TEST(MusicTest, StreamWhoseFileFailsStopsAndSaysSoOnce) {
+  struct Case {
+    const char* name;
+    bool cut_while_playing;
+  };
+  const Case cases[] = {{"cut before playing", false}, {"cut while looping", true}};
+  qwtest::ScopedWorkDir work(false);
+  qwtest::useSilentAudio();
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  qw::LogManager::getInstance().setFlush(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.cut_while_playing ? "looping" : "before") + ".wav";
+    qwtest::writeToneWav(file, 2.0);
+    qw::Music music;
+    ASSERT_EQ(music.loadMusic(file), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    if (c.cut_while_playing) {
+      music.play(true);
+      while (!music.isPlaying() && std::chrono::steady_clock::now() < deadline)
+        sleepFor(0.01);
+      ASSERT_TRUE(music.isPlaying());
+    }
+    // The 44-byte header stays; the samples go.
+    ASSERT_EQ(truncate(file.c_str(), 44), 0);
+    if (!c.cut_while_playing)
+      music.play(true);
+    const std::string line =
+        "qw::Music - Stopping the music of '" + file + "': the file yields no samples.";
+    while ((music.isPlaying() || !qwtest::logHas(line)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      sleepFor(0.01);
+    }
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(qwtest::logCount(line), 1);
+    // Played again, it stays stopped and says nothing more.
+    music.play(true);
+    EXPECT_EQ(qwtest::logCount(line), 1);
+    EXPECT_FALSE(music.isPlaying());
   }
 }
 

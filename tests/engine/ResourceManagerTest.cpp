@@ -476,6 +476,8 @@ TEST_F(ResourceManagerTest, MissingSoundFileLogsTheSoundWarningThenTheManagerErr
   EXPECT_EQ(rm.loadSound("missing.wav", "gone"), -1);
   EXPECT_EQ(messagesFrom(soundLoading("gone", "missing.wav")),
             (Lines{soundLoading("gone", "missing.wav"),
+                   "qw::Sound::loadSound() - Cannot decode 'missing.wav': No such file or "
+                   "directory.",
                    "qw::Sound::loadSound() - Could not load sound file 'missing.wav'.",
                    "qw::ResourceManager::loadSound() - Unable to load Sound 'gone' from file."}));
   EXPECT_EQ(qwtest::logLevelOf("qw::Sound::loadSound() - Could not load sound file 'missing.wav'."),
@@ -537,6 +539,7 @@ TEST_F(ResourceManagerTest, MissingMusicFileLogsTheMusicWarningThenTheManagerErr
   EXPECT_EQ(
       messagesFrom(musicLoading("tune", "missing.wav")),
       (Lines{musicLoading("tune", "missing.wav"),
+             "qw::Music::loadMusic() - Cannot decode 'missing.wav': No such file or directory.",
              "qw::Music::loadMusic() - Could not associate music buffer with file 'missing.wav'.",
              "qw::ResourceManager::loadMusic() - Unable to load Music 'tune' from file."}));
   EXPECT_EQ(

@@ -207,15 +207,18 @@ TEST(SoundTest, ResourceManagerLogsTheWarningThenItsErrorForABadFile) {
       work.writeFile(f.name, f.bytes);
     const std::string label = std::string("label-") + f.name;
     ASSERT_EQ(rm.loadSound(f.name, label), -1);
-    const std::vector<std::string> expected = {
-        "qw::ResourceManager::loadSound() - Loading sound with label '" + label + "' from file '" +
-            f.name + "'.",
-        "qw::Sound::loadSound() - Could not load sound file '" + std::string(f.name) + "'.",
-        "qw::ResourceManager::loadSound() - Unable to load Sound '" + label + "' from file.",
-    };
+    // The loading line, the line saying why, then the design's two lines.
     const std::vector<std::string> log = qwtest::logMessages();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), expected);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[log.size() - 4], "qw::ResourceManager::loadSound() - Loading sound with label '" +
+                                       label + "' from file '" + f.name + "'.");
+    const std::string why =
+        "qw::Sound::loadSound() - Cannot decode '" + std::string(f.name) + "': ";
+    EXPECT_EQ(log[log.size() - 3].compare(0, why.size(), why), 0) << log[log.size() - 3];
+    EXPECT_EQ(log[log.size() - 2],
+              "qw::Sound::loadSound() - Could not load sound file '" + std::string(f.name) + "'.");
+    EXPECT_EQ(log[log.size() - 1],
+              "qw::ResourceManager::loadSound() - Unable to load Sound '" + label + "' from file.");
     EXPECT_EQ(rm.getSound(label), nullptr);
   }
 }

@@ -87,7 +87,7 @@ bool isPaused(sf::SoundSource::Status status) {
   return status == sf::SoundSource::Status::Paused;
 }
 
-bool isLooping(const sf::Music& music) {
+bool isLooping(const sf::SoundStream& music) {
 #if SFML_VERSION_MAJOR >= 3
   return music.isLooping();
 #else

@@ -7,6 +7,7 @@
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Audio/SoundSource.hpp>
+#include <SFML/Audio/SoundStream.hpp>
 #include <SFML/Config.hpp>
 #include <SFML/Graphics.hpp>
 #include <SFML/Window/Keyboard.hpp>
@@ -52,6 +53,6 @@ unsigned long windowId(const sf::RenderWindow& window);
 // The buffer a voice plays (null for a voice without one).
 const sf::SoundBuffer* bufferOf(const sf::Sound& voice);
 bool isPaused(sf::SoundSource::Status status);
-bool isLooping(const sf::Music& music);
+bool isLooping(const sf::SoundStream& music);
 
 }  // namespace qwtest

@@ -10,7 +10,9 @@ class SoundBuffer;
 
 namespace qw {
 
-// A short sound effect decoded whole into memory (WAV, OGG, FLAC, MP3).
+// A short sound effect decoded whole into memory (WAV, FLAC, Ogg Vorbis,
+// Opus, MP3), at most MAX_SOUND_SAMPLES samples (over three minutes of
+// stereo).
 // Owned by the resource manager and never copied: its voice refers to its own
 // buffer. Silent when there is no audio device.
 class Sound {
@@ -24,8 +26,10 @@ class Sound {
   void setLabel(std::string new_label);
   std::string getLabel() const;
 
-  // Decodes the file and makes a new voice over it. -1 with a WARNING line
-  // naming the file when it cannot be read or decoded.
+  // Decodes the file and makes a new voice over it. -1 when it cannot be
+  // read or decoded, or what its header promises does not hold, with a
+  // WARNING line saying why and then the WARNING naming the file; the sound
+  // loaded before stays.
   int loadSound(std::string filename);
 
   // These need a loaded sound.
@@ -40,9 +44,9 @@ class Sound {
   std::string m_label;
 };
 
-// Readies the audio module before the first audio object is made: registers
-// the MP3 reader and makes sure SFML's error stream outlives every sound and
-// music that a singleton still holds at exit. The resource manager calls it
+// Readies the audio module before the first audio object is made: makes sure
+// SFML's error stream outlives every sound and music that a singleton still
+// holds at exit. The resource manager calls it
 // when it is constructed.
 void prepareAudio();
 
@@ -51,8 +55,8 @@ void prepareAudio();
 // and the first load logs a WARNING saying so.
 bool isAudioAvailable();
 
-// Used instead of decoding while there is no audio device: whether the file
-// opens as audio. Logs the WARNING about silence on its first call.
-bool checkSilentAudioFile(const std::string& filename);
+// Logs, on its first call only, the WARNING that sounds and music are
+// silent; the loaders call it when there is no audio device.
+void noteSilentAudio();
 
 }  // namespace qw
