@@ -52,7 +52,6 @@ int storedSampleBytes(int format) {
 const std::size_t READ_FRAMES = 4096;
 const std::size_t PROBE_FRAMES = 1024;
 
-
 }  // namespace
 
 bool isPlayableChannelCount(int channels) {
@@ -109,9 +108,7 @@ bool AudioFile::openMemory(const void* p_data, std::size_t size) {
   m_memory.p_data = static_cast<const unsigned char*>(p_data);
   m_memory.size = static_cast<std::int64_t>(size);
   SF_VIRTUAL_IO io = {};
-  io.get_filelen = [](void* p_user) -> sf_count_t {
-    return static_cast<Memory*>(p_user)->size;
-  };
+  io.get_filelen = [](void* p_user) -> sf_count_t { return static_cast<Memory*>(p_user)->size; };
   io.seek = [](sf_count_t offset, int whence, void* p_user) -> sf_count_t {
     Memory& m = *static_cast<Memory*>(p_user);
     const std::int64_t base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? m.size : 0;

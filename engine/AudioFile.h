@@ -69,8 +69,7 @@ class AudioFile {
     std::int64_t position = 0;
   };
 
-  bool checkHeader(std::int64_t file_size, int format, int channels, int rate,
-                   std::int64_t frames);
+  bool checkHeader(std::int64_t file_size, int format, int channels, int rate, std::int64_t frames);
 
   sf_private_tag* m_p_file = nullptr;
   Memory m_memory;

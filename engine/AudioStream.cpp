@@ -10,8 +10,7 @@ namespace qw {
 namespace {
 
 double monotonicSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -27,8 +26,8 @@ std::vector<sf::SoundChannel> channelMapFor(unsigned int channel_count) {
     case 4:
       return {C::FrontLeft, C::FrontRight, C::BackLeft, C::BackRight};
     case 6:
-      return {C::FrontLeft, C::FrontRight, C::FrontCenter,
-              C::LowFrequencyEffects, C::BackLeft, C::BackRight};
+      return {C::FrontLeft,           C::FrontRight, C::FrontCenter,
+              C::LowFrequencyEffects, C::BackLeft,   C::BackRight};
     case 7:
       return {C::FrontLeft,  C::FrontRight, C::FrontCenter, C::LowFrequencyEffects,
               C::BackCenter, C::SideLeft,   C::SideRight};
@@ -89,8 +88,8 @@ std::size_t AudioStream::readChunk(std::vector<std::int16_t>& into) {
 void AudioStream::fail(const std::string& why) {
   if (m_failed.exchange(true))
     return;
-  LogManager::getInstance().writeLog(
-      WARNING, "qw::Music - Stopping the music of '%s': %s.", m_filename.c_str(), why.c_str());
+  LogManager::getInstance().writeLog(WARNING, "qw::Music - Stopping the music of '%s': %s.",
+                                     m_filename.c_str(), why.c_str());
 }
 
 bool AudioStream::onGetData(Chunk& data) {

@@ -43,8 +43,7 @@ TEST(AudioFileTest, DecodesEachFormatFromAFileAndFromMemoryAlike) {
       EXPECT_EQ(file.getSampleRate(), c.rate);
       ASSERT_TRUE(file.probe()) << file.getError();
       std::string error;
-      ASSERT_TRUE(qw::decodeAll(file, qw::MAX_SOUND_SAMPLES, decoded[from_memory], error))
-          << error;
+      ASSERT_TRUE(qw::decodeAll(file, qw::MAX_SOUND_SAMPLES, decoded[from_memory], error)) << error;
       EXPECT_EQ(decoded[from_memory].samples.size(), c.samples);
     }
     EXPECT_EQ(decoded[0].samples, decoded[1].samples);
@@ -60,10 +59,10 @@ TEST(AudioFileTest, RefusesHeadersItCannotPlayOrTheFileCannotHold) {
                          char((v >> 24) & 0xFF)};
     };
     auto u16 = [](unsigned v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
-    const std::string fmt = u16(1) + u16(channels) + u32(rate) + u32(rate * channels * 2) +
-                            u16(channels * 2) + u16(16);
-    const std::string body = "WAVEfmt " + u32(16) + fmt + "data" + u32(data_bytes) +
-                             std::string(pcm_bytes, '\x10');
+    const std::string fmt =
+        u16(1) + u16(channels) + u32(rate) + u32(rate * channels * 2) + u16(channels * 2) + u16(16);
+    const std::string body =
+        "WAVEfmt " + u32(16) + fmt + "data" + u32(data_bytes) + std::string(pcm_bytes, '\x10');
     return "RIFF" + u32(static_cast<unsigned>(body.size())) + body;
   };
   struct Case {

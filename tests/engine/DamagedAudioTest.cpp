@@ -89,13 +89,14 @@ TEST_F(DamagedAudioTest, SoundFailsSayingWhyOrKeepsWhatTheFileHolds) {
     ASSERT_FALSE(qwtest::readFileBytes(file).empty());
     qw::Sound sound;
     const int result = sound.loadSound(file);
-    const bool said_why = logLinesStartingWith("qw::Sound::loadSound() - Cannot decode '" + file + "'") == 1;
+    const bool said_why =
+        logLinesStartingWith("qw::Sound::loadSound() - Cannot decode '" + file + "'") == 1;
     if (c.max_samples == 0) {
       EXPECT_EQ(result, -1);
       EXPECT_TRUE(said_why);
-      EXPECT_EQ(qwtest::logCount("qw::Sound::loadSound() - Could not load sound file '" + file +
-                                 "'."),
-                1);
+      EXPECT_EQ(
+          qwtest::logCount("qw::Sound::loadSound() - Could not load sound file '" + file + "'."),
+          1);
       continue;
     }
     ASSERT_EQ(result, 0);
@@ -118,12 +119,12 @@ TEST_F(DamagedAudioTest, MusicFailsSayingWhyOrPlaysWhatTheFileHoldsToItsEnd) {
     const int result = music.loadMusic(file);
     if (c.max_samples == 0) {
       EXPECT_EQ(result, -1);
-      EXPECT_TRUE(
-          logLinesStartingWith("qw::Music::loadMusic() - Cannot decode '" + file + "'") == 1);
-      EXPECT_EQ(qwtest::logCount(
-                    "qw::Music::loadMusic() - Could not associate music buffer with file '" +
-                    file + "'."),
-                1);
+      EXPECT_TRUE(logLinesStartingWith("qw::Music::loadMusic() - Cannot decode '" + file + "'") ==
+                  1);
+      EXPECT_EQ(
+          qwtest::logCount("qw::Music::loadMusic() - Could not associate music buffer with file '" +
+                           file + "'."),
+          1);
       continue;
     }
     ASSERT_EQ(result, 0);

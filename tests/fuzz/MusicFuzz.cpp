@@ -1,0 +1,30 @@
+// Fuzz target of qw::Music::loadMusic: the input as a music file, opened as a
+// stream and played until the stream has taken its first chunks.
+// Built with QW_BUILD_FUZZ; run through tools/run-fuzz.sh.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+
+#include <qw/Music.h>
+#include <qw/Sound.h>
+
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qwfuzz::startUp();
+  qw::prepareAudio();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t size) {
+  qw::Music music;
+  if (music.loadMusic(qwfuzz::writeInput(p_data, size)) == 0) {
+    music.play(true);
+    // Long enough for the stream's thread to decode its first chunks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    music.stop();
+  }
+  return 0;
+}
