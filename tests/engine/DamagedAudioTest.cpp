@@ -63,6 +63,10 @@ int logLinesStartingWith(const std::string& prefix) {
   return count;
 }
 
+// What loading every case may add to the process's peak memory, in MiB: the
+// game must stay under 500 MB with any of these files.
+const double MAX_GROWTH_MIB = 400.0;
+
 // The most memory the process has held, in MiB.
 double peakMiB() {
   struct rusage usage = {};
@@ -106,8 +110,9 @@ TEST_F(DamagedAudioTest, SoundFailsSayingWhyOrKeepsWhatTheFileHolds) {
     EXPECT_GE(p_buffer->getSampleCount(), c.min_samples);
     EXPECT_LE(p_buffer->getSampleCount(), c.max_samples);
   }
-  // The headers promise gigabytes; nothing near that was allocated.
-  EXPECT_LT(peakMiB() - peak_before, 100.0);
+  // The headers promise gigabytes; nothing near that was allocated (the
+  // sanitizers' own bookkeeping included).
+  EXPECT_LT(peakMiB() - peak_before, MAX_GROWTH_MIB);
 }
 
 TEST_F(DamagedAudioTest, MusicFailsSayingWhyOrPlaysWhatTheFileHoldsToItsEnd) {
@@ -136,7 +141,7 @@ TEST_F(DamagedAudioTest, MusicFailsSayingWhyOrPlaysWhatTheFileHoldsToItsEnd) {
     EXPECT_FALSE(music.isPlaying());
     EXPECT_EQ(logLinesStartingWith("qw::Music - Stopping the music of '" + file + "'"), 0);
   }
-  EXPECT_LT(peakMiB() - peak_before, 100.0);
+  EXPECT_LT(peakMiB() - peak_before, MAX_GROWTH_MIB);
 }
 
 }  // namespace
