@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <SFML/Audio/Music.hpp>
 #include <chrono>
 #include <string>
 #include <thread>
