@@ -4,7 +4,11 @@
 // same screen every frame, which is not shown again, alone and with small
 // pictures on it, off the pixel grid or partly on it), cells outside the
 // window against as many inside, and a rectangle and a text drawn per cell.
-// The same changing frame drawn by libtcod is in TcodBench.cpp.
+// The same changing frame drawn by libtcod is in TcodBench.cpp. Each case
+// prints what the renderer did per frame (cells tiled, batched, drawn alone,
+// dropped, left blank; frames painted, repeated, shown; clears left out).
+// --render-off=NAME[,NAME...] switches shortcuts off: tiles, blank_cells,
+// kept_image, leave_out_clears, skip_repeats.
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -13,6 +17,7 @@
 #include <unistd.h>
 
 #include <SFML/Graphics.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +28,46 @@
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
+#include "DisplayInternals.h"
 #include "SfmlTestSupport.h"
+#include "render/Renderer.h"
 
 namespace {
+
+// Puts what the renderer did over the benchmark's frames, per frame, into its
+// counters.
+class CountsPerFrame {
+ public:
+  explicit CountsPerFrame(benchmark::State& state)
+      : m_state(state), m_start(renderer().getCounters()) {}
+  ~CountsPerFrame() {
+    const qw::RenderCounters& now = renderer().getCounters();
+    const double frames = static_cast<double>(m_state.iterations());
+    if (frames == 0)
+      return;
+    const auto put = [&](const char* name, std::uint64_t a, std::uint64_t b) {
+      m_state.counters[name] = static_cast<double>(a - b) / frames;
+    };
+    put("tiled", now.cells_tiled, m_start.cells_tiled);
+    put("batched", now.cells_batched, m_start.cells_batched);
+    put("alone", now.cells_alone, m_start.cells_alone);
+    put("dropped", now.cells_dropped, m_start.cells_dropped);
+    put("blank", now.cells_left_blank, m_start.cells_left_blank);
+    put("painted", now.frames_painted, m_start.frames_painted);
+    put("repeated", now.frames_repeated, m_start.frames_repeated);
+    put("shown", now.frames_shown, m_start.frames_shown);
+    put("clears_out", now.clears_left_out, m_start.clears_left_out);
+  }
+  CountsPerFrame(const CountsPerFrame&) = delete;
+  CountsPerFrame& operator=(const CountsPerFrame&) = delete;
+
+ private:
+  static qw::Renderer& renderer() {
+    return qw::DisplayInternals::renderer(qw::DisplayManager::getInstance());
+  }
+  benchmark::State& m_state;
+  const qw::RenderCounters m_start;
+};
 
 struct ScreenCell {
   qw::Vector position;
@@ -70,6 +112,7 @@ void BM_DisplayAndClear(benchmark::State& state) {
 // A full screen whose characters all change every frame: nothing is kept.
 void BM_DrawChFullScreenChanging(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const CountsPerFrame counts(state);
   const std::vector<std::vector<ScreenCell>> screens = {fullScreen(0), fullScreen(1)};
   // Counts on across repetitions, so that no two frames in a row are the same.
   static std::size_t frame = 0;
@@ -84,6 +127,7 @@ void BM_DrawChFullScreenChanging(benchmark::State& state) {
 // is not painted nor shown again, except once in 30 frames.
 void BM_DrawChFullScreenSame(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const CountsPerFrame counts(state);
   const std::vector<ScreenCell>& cells = fullScreen();
   for (auto _ : state) {
     drawScreen(dm, cells);
@@ -96,6 +140,7 @@ void BM_DrawChFullScreenSame(benchmark::State& state) {
 // changes every frame (a blinking prompt), so every frame is painted.
 void BM_DrawChFullScreenFewChanging(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const CountsPerFrame counts(state);
   const std::vector<ScreenCell>& cells = fullScreen();
   static int frame = 0;
   for (auto _ : state) {
@@ -115,6 +160,7 @@ void BM_DrawChFullScreenFewChanging(benchmark::State& state) {
 // the grid alternate with cells drawn alone.
 void BM_DrawChBackgroundAndPictures(benchmark::State& state, bool mixed) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const CountsPerFrame counts(state);
   const std::vector<ScreenCell>& background = fullScreen();
   static int frame = 0;
   for (auto _ : state) {
@@ -141,6 +187,7 @@ void BM_DrawChBackgroundAndPictures(benchmark::State& state, bool mixed) {
 // characters, so that each is painted.
 void BM_DrawChOutsideOrInside(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const CountsPerFrame counts(state);
   const long count = state.range(0);
   const bool inside = state.range(1) != 0;
   std::vector<std::vector<ScreenCell>> frames = {fullScreen(0), fullScreen(1)};
@@ -240,6 +287,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "draw_bench: cannot start the display (run under xvfb-run)\n");
     status = 1;
   } else {
+    // --render-off=NAME[,NAME...] before the benchmark's own flags.
+    qw::RenderOptions options;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+      const std::string arg = argv[i];
+      const std::string flag = "--render-off=";
+      if (arg.rfind(flag, 0) != 0) {
+        argv[kept++] = argv[i];
+        continue;
+      }
+      const std::string names = "," + arg.substr(flag.size()) + ",";
+      const auto off = [&](const char* name) {
+        return names.find(std::string(",") + name + ",") != std::string::npos;
+      };
+      options.tiles = !off("tiles");
+      options.blank_cells = !off("blank_cells");
+      options.kept_image = !off("kept_image");
+      options.leave_out_clears = !off("leave_out_clears");
+      options.skip_repeats = !off("skip_repeats");
+    }
+    argc = kept;
+    qw::DisplayInternals::renderer(qw::DisplayManager::getInstance()).setOptions(options);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

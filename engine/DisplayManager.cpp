@@ -13,8 +13,11 @@
 #include <qw/LogManager.h>
 #include <qw/utility.h>
 
+#include "DisplayInternals.h"
 #include "DisplayPlatform.h"
-#include "Renderer.h"
+#include "render/CellGeometry.h"
+#include "render/GraphicsCompat.h"
+#include "render/Renderer.h"
 
 namespace qw {
 
@@ -22,27 +25,6 @@ namespace {
 
 // Bits per pixel an X screen needs for the window.
 const int SCREEN_DEPTH_MIN = 24;
-
-sf::Color toSfmlColor(Color color) {
-  switch (color) {
-    case BLACK:
-      return sf::Color::Black;
-    case RED:
-      return sf::Color::Red;
-    case GREEN:
-      return sf::Color::Green;
-    case YELLOW:
-      return sf::Color::Yellow;
-    case BLUE:
-      return sf::Color::Blue;
-    case MAGENTA:
-      return sf::Color::Magenta;
-    case CYAN:
-      return sf::Color::Cyan;
-    default:
-      return sf::Color::White;
-  }
-}
 
 // Sends what the graphics library writes to sf::err() into the log, one
 // WARNING line "SFML: ..." per line; while the log is not started, to where
@@ -154,14 +136,6 @@ std::string fontFileProblem(const std::string& filename) {
   return defect.empty() ? "" : defect + "; put a TrueType font there";
 }
 
-bool makeTexture(sf::Texture& texture, sf::Vector2u size) {
-#if SFML_VERSION_MAJOR >= 3
-  return texture.resize(size);
-#else
-  return texture.create(size.x, size.y);
-#endif
-}
-
 }  // namespace
 
 struct DisplayManager::Impl {
@@ -230,18 +204,10 @@ int DisplayManager::startUp() {
       windowPosition(impl.platform.screenArea(), impl.platform.monitors(),
                      m_window_horizontal_pixels, m_window_vertical_pixels);
   impl.platform.startPlacing(position, m_window_horizontal_pixels, m_window_vertical_pixels);
-#if SFML_VERSION_MAJOR >= 3
-  impl.p_window = new sf::RenderWindow(
-      sf::VideoMode(sf::Vector2u(static_cast<unsigned int>(m_window_horizontal_pixels),
-                                 static_cast<unsigned int>(m_window_vertical_pixels)),
-                    32),
-      sf::String(m_window_title), sf::Style::Titlebar, sf::State::Windowed, sf::ContextSettings());
-#else
-  impl.p_window =
-      new sf::RenderWindow(sf::VideoMode(static_cast<unsigned int>(m_window_horizontal_pixels),
-                                         static_cast<unsigned int>(m_window_vertical_pixels), 32),
-                           sf::String(m_window_title), sf::Style::Titlebar, sf::ContextSettings());
-#endif
+  impl.p_window = makeWindow(sf::Vector2u(static_cast<unsigned int>(m_window_horizontal_pixels),
+                                          static_cast<unsigned int>(m_window_vertical_pixels)),
+                             m_window_title)
+                      .release();
   impl.platform.stopPlacing();
   impl.platform.closeProbe();
   if (!impl.p_window->isOpen()) {
@@ -256,13 +222,14 @@ int DisplayManager::startUp() {
   impl.p_window->setMouseCursorVisible(false);
   impl.p_window->setVerticalSyncEnabled(true);
   DisplayPlatform::keepGlDriverLoaded();
-  impl.renderer.attach(*impl.p_window, impl.font);
+  CellGeometry geometry;
+  geometry.columns = m_window_horizontal_chars;
+  geometry.rows = m_window_vertical_chars;
+  geometry.window_width = m_window_horizontal_pixels;
+  geometry.window_height = m_window_vertical_pixels;
+  impl.renderer.attach(*impl.p_window, impl.font, geometry);
 
-#if SFML_VERSION_MAJOR >= 3
-  const bool font_loaded = impl.font.openFromFile(FONT_FILE_DEFAULT);
-#else
-  const bool font_loaded = impl.font.loadFromFile(FONT_FILE_DEFAULT);
-#endif
+  const bool font_loaded = openFont(impl.font, FONT_FILE_DEFAULT);
   // A font the library opens may still be cut short: its later glyphs would
   // be garbage. Such a file fails as one the library refuses.
   const std::string font_problem = fontFileProblem(FONT_FILE_DEFAULT);
@@ -351,17 +318,10 @@ int DisplayManager::renderFrame() {
 
 int DisplayManager::swapBuffers() {
   Impl& impl = *m_p_impl;
-  sf::RenderWindow* p_window = impl.p_window;
-  if (p_window == nullptr)
+  if (impl.p_window == nullptr)
     return -1;
-  if (!impl.renderer.repeatsShown(m_frame.getCells(), m_background_color)) {
-    renderFrame();
-    impl.renderer.settle();
-    p_window->display();
-    impl.renderer.shown();
-  }
+  impl.renderer.present(m_frame.getCells(), m_background_color);
   m_frame.clear();
-  impl.renderer.clear(m_background_color);
   return 0;
 }
 
@@ -395,8 +355,16 @@ sf::RenderWindow* DisplayManager::getWindow() const {
   return m_p_impl->p_window;
 }
 
+sf::RenderWindow* DisplayInternals::eventWindow(const DisplayManager& display) {
+  return display.m_p_impl->p_window;
+}
+
+Renderer& DisplayInternals::renderer(DisplayManager& display) {
+  return display.m_p_impl->renderer;
+}
+
 sf::Color DisplayManager::mapQuillwingColorToSFMLColor(Color color) const {
-  return toSfmlColor(color);
+  return paletteColor(color);
 }
 
 bool DisplayManager::isQuillwingColorValid(Color color) const {

@@ -10,6 +10,8 @@
 #include <qw/LogManager.h>
 #include <qw/WorldManager.h>
 
+#include "DisplayInternals.h"
+
 namespace qw {
 
 namespace {
@@ -207,7 +209,7 @@ int InputManager::startUp() {
                  "DisplayManager to be started.");
     return -1;
   }
-  display.getWindow()->setKeyRepeatEnabled(false);
+  DisplayInternals::eventWindow(display)->setKeyRepeatEnabled(false);
   Manager::startUp();
   log.writeLog(INFO, "InputManager is started up.");
   return 0;
@@ -220,14 +222,14 @@ void InputManager::shutDown() {
     return;
   }
   log.writeLog(INFO, "InputManager is shutting down.");
-  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = DisplayInternals::eventWindow(DisplayManager::getInstance());
   if (p_window != nullptr)
     p_window->setKeyRepeatEnabled(true);
   Manager::shutDown();
 }
 
 void InputManager::getInput() const {
-  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = DisplayInternals::eventWindow(DisplayManager::getInstance());
   if (p_window == nullptr)
     return;
   const WorldManager& world = WorldManager::getInstance();

@@ -85,6 +85,7 @@ class DisplayManager : public Manager {
   std::string frameAsText(int left, int top, int width, int height) const;
 
  private:
+  friend struct DisplayInternals;
   DisplayManager();
 
   struct Impl;

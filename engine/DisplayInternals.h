@@ -1,0 +1,22 @@
+#pragma once
+
+namespace sf {
+class RenderWindow;
+}
+
+namespace qw {
+
+class DisplayManager;
+class Renderer;
+
+// What the engine's own units (and the renderer's tests and benchmarks) reach
+// inside the display manager without going through its public interface.
+struct DisplayInternals {
+  // The window, for reading its events: unlike getWindow(), this does not
+  // tell the renderer that someone draws into it. Null without a window.
+  static sf::RenderWindow* eventWindow(const DisplayManager& display);
+  // The renderer painting the display manager's frames.
+  static Renderer& renderer(DisplayManager& display);
+};
+
+}  // namespace qw

@@ -1,0 +1,132 @@
+#include "render/GlyphCache.h"
+
+#include <cstdint>
+
+#include "render/GraphicsCompat.h"
+#include "render/TileAtlas.h"
+
+namespace qw {
+
+namespace {
+
+// The text class pads each glyph quad by one pixel on every side (the font
+// leaves transparent texels around each glyph in the page texture).
+const float GLYPH_PADDING = 1.f;
+
+}  // namespace
+
+void GlyphCache::attach(const sf::Font* p_font, const CellGeometry& geometry) {
+  release();
+  m_p_font = p_font;
+  m_geometry = geometry;
+}
+
+void GlyphCache::release() {
+  m_cached.fill(false);
+  m_quads = {};
+  m_stays_in_cell.fill(-1);
+  m_tile_differs.fill(false);
+  m_p_probe.reset();
+  m_p_text.reset();
+}
+
+void GlyphCache::load(GlyphQuad& q, char ch) {
+  m_cached[static_cast<unsigned char>(ch)] = true;
+  const unsigned int size = m_geometry.glyphSize();
+  const Vector offset = m_geometry.rectangleOffset();
+  q.reach = {offset.getX(), offset.getY(), offset.getX() + m_geometry.cellWidth(),
+             offset.getY() + m_geometry.cellHeight()};
+  // The code point a one-character string built from `ch` holds.
+  const std::uint32_t code = static_cast<std::uint32_t>(sf::String(ch)[0]);
+  if (code != U' ' && code != U'\t' && code != U'\n' && code != U'\r') {
+    const sf::Glyph& glyph = m_p_font->getGlyph(code, size, true);
+    const std::array<float, 4> b = glyphBounds(glyph);
+    const std::array<int, 4> t = glyphTextureRect(glyph);
+    const float baseline = static_cast<float>(size);
+    q.visible = true;
+    q.left = b[0] - GLYPH_PADDING;
+    q.right = b[0] + b[2] + GLYPH_PADDING;
+    q.top = baseline + (b[1] - GLYPH_PADDING);
+    q.bottom = baseline + (b[1] + b[3] + GLYPH_PADDING);
+    q.u1 = static_cast<float>(t[0]) - GLYPH_PADDING;
+    q.v1 = static_cast<float>(t[1]) - GLYPH_PADDING;
+    q.u2 = static_cast<float>(t[0] + t[2]) + GLYPH_PADDING;
+    q.v2 = static_cast<float>(t[1] + t[3]) + GLYPH_PADDING;
+    q.reach = {std::min(q.reach.x0, q.left), std::min(q.reach.y0, q.top),
+               std::max(q.reach.x1, q.right), std::max(q.reach.y1, q.bottom)};
+  }
+  // Whether the glyph, drawn in a tile's slot of the atlas, stays inside it.
+  const PixelBox cover = m_geometry.rectangleCover(Vector(0, 0));
+  const float left = cover.x0 - TileAtlas::TILE_MARGIN_X * m_geometry.cellWidth();
+  const float top = cover.y0 - TileAtlas::TILE_MARGIN_Y * m_geometry.cellHeight();
+  q.fits_slot = !q.visible || (q.left >= left && q.right <= left + 2 * m_geometry.cellWidth() &&
+                               q.top >= top && q.bottom <= top + 2 * m_geometry.cellHeight());
+}
+
+bool GlyphCache::probe(char ch, TileAtlas& atlas) {
+  const unsigned char byte = static_cast<unsigned char>(ch);
+  const float w = m_geometry.cellWidth();
+  const float h = m_geometry.cellHeight();
+  if (m_p_probe == nullptr) {
+    m_p_probe = std::make_unique<sf::RenderTexture>();
+    m_p_text = makeText(*m_p_font, "", 30);
+    if (!makeTexture(*m_p_probe, sf::Vector2u(static_cast<unsigned int>(6 * w),
+                                              static_cast<unsigned int>(3 * h))))
+      m_p_probe.reset();
+  }
+  if (m_p_probe == nullptr) {
+    // Without a probe nothing is known to stay in its cell or to tile alike.
+    m_stays_in_cell[byte] = 0;
+    m_tile_differs[byte] = true;
+    m_ink_boxes[byte] = {-w, -h, 3 * w, 2 * h};
+    return false;
+  }
+  const int tile = TileAtlas::tileOf(ch, WHITE, BLACK);
+  atlas.need(tile);
+  atlas.drawNewTiles();
+  sf::Text& text = *m_p_text;
+  text.setString(sf::String(ch));
+  text.setStyle(sf::Text::Bold);
+  text.setCharacterSize(m_geometry.glyphSize());
+  text.setFillColor(sf::Color::White);
+  text.setPosition(sf::Vector2f(w, h));
+  sf::RenderTexture& probe = *m_p_probe;
+  probe.clear(sf::Color::Black);
+  probe.draw(text, sf::RenderStates::Default);
+  sf::Sprite copy = makeSprite(atlas.texture(), atlas.slotRect(tile));
+  copy.setPosition(sf::Vector2f(4 * w, 0));
+  probe.draw(copy, sf::RenderStates(sf::BlendNone));
+  probe.display();
+  const sf::Image image = probe.getTexture().copyToImage();
+  const PixelBox cover = m_geometry.rectangleCover(Vector(w, h));
+  bool differs = false;
+  // The tile's pixels the copy takes: its rectangle's, TILE_MARGIN cells into the slot.
+  const unsigned int tile_x = static_cast<unsigned int>(4 * w + TileAtlas::TILE_MARGIN_X * w);
+  const unsigned int tile_y = static_cast<unsigned int>(TileAtlas::TILE_MARGIN_Y * h);
+  for (unsigned int y = 0; y < static_cast<unsigned int>(h); y++)
+    for (unsigned int x = 0; x < static_cast<unsigned int>(w); x++)
+      differs = differs || pixelAt(image, static_cast<unsigned int>(cover.x0) + x,
+                                   static_cast<unsigned int>(cover.y0) + y) !=
+                               pixelAt(image, tile_x + x, tile_y + y);
+  m_tile_differs[byte] = differs;
+  PixelBox ink = {0, 0, 0, 0};
+  bool spills = false;
+  for (unsigned int y = 0; y < image.getSize().y; y++) {
+    for (unsigned int x = 0; x < static_cast<unsigned int>(4 * w); x++) {
+      const sf::Color pixel = pixelAt(image, x, y);
+      if (pixel.r == 0 && pixel.g == 0 && pixel.b == 0)
+        continue;
+      // The ink box, relative to the cell's pixel origin.
+      const PixelBox lit = {static_cast<float>(x) - w, static_cast<float>(y) - h,
+                            static_cast<float>(x) + 1 - w, static_cast<float>(y) + 1 - h};
+      ink = ink.joined(lit);
+      const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+      spills = spills || !(cx > cover.x0 && cx < cover.x1 && cy > cover.y0 && cy < cover.y1);
+    }
+  }
+  m_ink_boxes[byte] = ink;
+  m_stays_in_cell[byte] = spills ? 0 : 1;
+  return !spills;
+}
+
+}  // namespace qw

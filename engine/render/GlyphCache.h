@@ -1,0 +1,83 @@
+#pragma once
+
+#include <SFML/Graphics.hpp>
+#include <array>
+#include <memory>
+
+#include "render/CellGeometry.h"
+#include "render/PixelBox.h"
+
+namespace qw {
+
+class TileAtlas;
+
+// One character's glyph quad as a one-character bold text lays it out with its
+// origin at the text position (pen at x 0, baseline at y = character size), and
+// its texture rectangle in page pixels. Whitespace has no quad.
+struct GlyphQuad {
+  bool visible = false;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  // Everything a cell with this glyph may paint (its rectangle and quad),
+  // relative to the cell's pixel origin, and whether the quad fits a tile's
+  // slot in the atlas.
+  PixelBox reach = {0, 0, 0, 0};
+  bool fits_slot = true;
+};
+
+// The glyph quads of one font at the cells' character size, by character
+// byte, and what the ink probe found out about each.
+// Invariants:
+// - size and style never change, so a quad, once loaded, stays right: its
+//   texture rectangle stays valid when the font's page texture grows (which
+//   loading a new glyph may do: take the page after loading);
+// - the probe draws a glyph white on black the literal way, at whole pixels:
+//   its lit pixels are where it inks (the filtered texture spreads ink past
+//   the glyph's bounds), relative to the cell's pixel origin; it also draws
+//   the white-on-black tile of it into the atlas and compares the two (in some
+//   rows of the atlas the rasteriser samples a glyph's texture a bit otherwise
+//   than in the window, seen with glyphs of some fonts loaded after their page
+//   texture grew).
+class GlyphCache {
+ public:
+  // Forgets every glyph and probe result.
+  void attach(const sf::Font* p_font, const CellGeometry& geometry);
+  void release();
+
+  const GlyphQuad& quad(char ch) {
+    GlyphQuad& q = m_quads[static_cast<unsigned char>(ch)];
+    if (!m_cached[static_cast<unsigned char>(ch)])
+      load(q, ch);
+    return q;
+  }
+  const sf::Texture& page() const { return m_p_font->getTexture(m_geometry.glyphSize()); }
+
+  // Whether the glyph's ink, at whole pixels, lies inside the cell's
+  // background rectangle: then nothing but the cell's own rectangle and glyph
+  // decides the look of those pixels. Probes the glyph on first use (the
+  // atlas must be prepared).
+  bool staysInCell(char ch, TileAtlas& atlas) {
+    const signed char known = m_stays_in_cell[static_cast<unsigned char>(ch)];
+    return known >= 0 ? known == 1 : probe(ch, atlas);
+  }
+  // After staysInCell(): the glyph's lit pixels, relative to the cell's
+  // pixel origin, and whether its tiles look other than it does in the window.
+  const PixelBox& inkBox(char ch) const { return m_ink_boxes[static_cast<unsigned char>(ch)]; }
+  bool tileDiffers(char ch) const { return m_tile_differs[static_cast<unsigned char>(ch)]; }
+
+ private:
+  void load(GlyphQuad& q, char ch);
+  bool probe(char ch, TileAtlas& atlas);
+
+  const sf::Font* m_p_font = nullptr;
+  CellGeometry m_geometry;
+  std::array<bool, 256> m_cached{};
+  std::array<GlyphQuad, 256> m_quads;
+  std::array<signed char, 256> m_stays_in_cell;  // 1 yes, 0 no, -1 not probed yet
+  std::array<PixelBox, 256> m_ink_boxes;
+  std::array<bool, 256> m_tile_differs{};
+  std::unique_ptr<sf::RenderTexture> m_p_probe;
+  std::unique_ptr<sf::Text> m_p_text;
+};
+
+}  // namespace qw

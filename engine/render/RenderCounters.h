@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qw {
+
+// What the renderer did, counted since the window opened: the path each cell
+// took and what became of each frame. For tests of the renderer's decisions
+// and for benchmarks; reading them costs nothing.
+struct RenderCounters {
+  // Cells by the way they were painted.
+  std::uint64_t cells_tiled = 0;       // copied from the tile atlas
+  std::uint64_t cells_batched = 0;     // in a batch of rectangles and glyphs
+  std::uint64_t cells_alone = 0;       // off the pixel grid, drawn one by one
+  std::uint64_t cells_dropped = 0;     // all their pixels miss the window
+  std::uint64_t cells_left_blank = 0;  // spaces on the clear colour over the clear colour
+  // Frames.
+  std::uint64_t frames_painted = 0;   // painted into the back buffer
+  std::uint64_t frames_repeated = 0;  // the frame on screen again: neither painted nor shown
+  std::uint64_t frames_shown = 0;     // shown in the window
+  std::uint64_t clears_left_out = 0;  // clears not done: the next draw painted every pixel
+};
+
+}  // namespace qw

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <qw/Color.h>
+#include <qw/FrameBuffer.h>
+
+#include "render/CellGeometry.h"
+#include "render/RenderCounters.h"
+
+namespace sf {
+class Font;
+class RenderWindow;
+}  // namespace sf
+
+namespace qw {
+
+// The renderer's shortcuts, each of which can be switched off (for the
+// benchmarks; what is painted stays the same).
+struct RenderOptions {
+  bool tiles = true;             // runs of cells on the grid copied from the tile atlas
+  bool blank_cells = true;       // spaces on the clear colour left out on a cleared buffer
+  bool kept_image = true;        // the image of a shared frame start kept and copied
+  bool leave_out_clears = true;  // no clear before a frame that paints every pixel
+  bool skip_repeats = true;      // the frame on screen not painted nor shown again
+};
+
+// Paints frames of cells into the back buffer of a window, looking exactly as
+// if each cell's background rectangle (an sf::RectangleShape) and then its
+// glyph (a one-character bold sf::Text) were drawn in turn. It sorts the cells
+// into runs and hands them on:
+// - cells whose pixels all miss the window are dropped;
+// - on a cleared back buffer, spaces on the clear colour over the clear
+//   colour only are left out (BlankCellSearch), and a frame start shared with
+//   the last frame may be copied from a kept image (KeptImage);
+// - cells on whole cells of the grid whose glyphs fit a tile go into runs of
+//   tiles copied from an atlas (TileRun, TileAtlas, SpillPainter);
+// - other cells at whole pixels go into batches, cells off the pixel grid are
+//   drawn one by one (CellBatch).
+// What the back buffer holds, its clears and shows are kept by BackBuffer.
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Paints into `window` with `font` and the cells of `geometry` from now on;
+  // both must outlive the renderer's use of them, up to detach(). The font
+  // may be empty. The back buffer's contents are not known yet.
+  void attach(sf::RenderWindow& window, const sf::Font& font, const CellGeometry& geometry);
+  // Forgets the window and everything kept for it.
+  void detach();
+  void setOptions(const RenderOptions& options);
+  const RenderCounters& getCounters() const;
+
+  // Paints the cells into the back buffer, over what it holds.
+  void paint(const std::vector<Cell>& cells);
+  // Shows the frame `cells` and clears the back buffer to `next_clear`, in
+  // this order: paints the cells (unless they only repeat the frame on screen,
+  // nothing painted since the last clear: then nothing is painted nor shown,
+  // except once in 30 repeats), does a clear left out, shows the buffer.
+  void present(const std::vector<Cell>& cells, Color next_clear);
+  // Clears the back buffer to `color` (or leaves the clear to be done before
+  // the next draw that does not paint the whole window anyway).
+  void clear(Color color);
+  // Does a clear left out: the back buffer then holds what it is said to
+  // (before it is read).
+  void settle();
+  // Someone else draws into the window: the next frame takes no shortcut that
+  // relies on what the back buffer holds.
+  void invalidate();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_p_impl;
+};
+
+}  // namespace qw

@@ -1,0 +1,155 @@
+#include "render/TileAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "render/GraphicsCompat.h"
+
+namespace qw {
+
+namespace {
+
+// Texture coordinates are window pixels measured in cells from the first
+// pixel of cell (0, 0)'s rectangle, so that their whole part is the cell and
+// their fraction the place in its tile. A grid texel holds the column and row
+// of the tile's slot in the atlas. The atlas was rendered to, so its rows are
+// stored bottom up.
+const char* const TILE_VERTEX_SHADER = R"(
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  gl_TexCoord[0] = gl_MultiTexCoord0;
+}
+)";
+// EMPTY_SHOWS_THROUGH: cells no tile is set for (alpha 0 in the grid) are
+// left as they are. Without it (the copy over every cell of the grid, on a
+// back buffer holding only the clear colour, or to be cleared) each grid
+// texel holds a tile's slot, that of a space on the clear colour where no
+// cell is set: a choice in the shader would cost as much as the copy.
+const char* const TILE_FRAGMENT_SHADER = R"(
+uniform sampler2D grid;
+uniform sampler2D atlas;
+uniform vec2 grid_scale;
+uniform vec2 slot_scale;
+uniform vec2 tile_start;
+uniform vec2 cell_scale;
+void main() {
+  vec2 cell = gl_TexCoord[0].xy;
+  vec4 slot = texture2D(grid, cell * grid_scale);
+#ifdef EMPTY_SHOWS_THROUGH
+  if (slot.a < 0.5)
+    discard;
+#endif
+  vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
+  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
+}
+)";
+
+}  // namespace
+
+TileAtlas::TileAtlas() : m_ready(TILE_COUNT, 0) {}
+
+TileAtlas::~TileAtlas() = default;
+
+void TileAtlas::release() {
+  m_p_text.reset();
+  m_p_rectangle.reset();
+  m_p_tile_shader.reset();
+  m_p_cover_shader.reset();
+  m_p_atlas.reset();
+  m_p_grid.reset();
+  m_tried = false;
+  m_is_ready = false;
+  std::fill(m_ready.begin(), m_ready.end(), 0);
+  m_new_tiles.clear();
+}
+
+bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
+  if (m_tried)
+    return m_is_ready;
+  m_tried = true;
+  m_geometry = geometry;
+  m_p_font = &font;
+  const float w = geometry.cellWidth();
+  const float h = geometry.cellHeight();
+  if (!sf::Shader::isAvailable() || std::floor(w) != w || std::floor(h) != h)
+    return false;
+  const unsigned int columns = static_cast<unsigned int>(geometry.columns);
+  const unsigned int rows = static_cast<unsigned int>(geometry.rows);
+  const unsigned int atlas_width = static_cast<unsigned int>(TILES_PER_ROW * 2 * w);
+  const unsigned int atlas_height = static_cast<unsigned int>(TILE_COUNT / TILES_PER_ROW * 2 * h);
+  m_p_tile_shader = std::make_unique<sf::Shader>();
+  m_p_cover_shader = std::make_unique<sf::Shader>();
+  m_p_atlas = std::make_unique<sf::RenderTexture>();
+  m_p_grid = std::make_unique<sf::Texture>();
+  const std::string empty_shows_through =
+      std::string("#define EMPTY_SHOWS_THROUGH\n") + TILE_FRAGMENT_SHADER;
+  if (!m_p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, empty_shows_through) ||
+      !m_p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
+      !makeTexture(*m_p_atlas, sf::Vector2u(atlas_width, atlas_height)) ||
+      !makeTexture(*m_p_grid, sf::Vector2u(columns, rows))) {
+    release();
+    m_tried = true;
+    return false;
+  }
+  const std::vector<std::uint8_t> empty_grid(static_cast<std::size_t>(columns) * rows * 4, 0);
+  m_p_grid->update(empty_grid.data());
+  for (sf::Shader* p_shader : {m_p_tile_shader.get(), m_p_cover_shader.get()}) {
+    sf::Shader& shader = *p_shader;
+    shader.setUniform("grid", *m_p_grid);
+    shader.setUniform("atlas", m_p_atlas->getTexture());
+    const sf::Glsl::Vec2 atlas_size(static_cast<float>(atlas_width),
+                                    static_cast<float>(atlas_height));
+    shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(columns),
+                                                   1.f / static_cast<float>(rows)));
+    shader.setUniform("slot_scale",
+                      sf::Glsl::Vec2(255 * 2 * w / atlas_size.x, 255 * 2 * h / atlas_size.y));
+    shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
+                                                   TILE_MARGIN_Y * h / atlas_size.y));
+    shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
+  }
+  m_p_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(0, 0));
+  m_p_text = makeText(font, "", 30);
+  m_is_ready = true;
+  return true;
+}
+
+std::array<int, 4> TileAtlas::slotRect(int tile) const {
+  const int slot_w = static_cast<int>(2 * m_geometry.cellWidth());
+  const int slot_h = static_cast<int>(2 * m_geometry.cellHeight());
+  return {(tile % TILES_PER_ROW) * slot_w, (tile / TILES_PER_ROW) * slot_h, slot_w, slot_h};
+}
+
+void TileAtlas::drawNewTiles() {
+  if (m_new_tiles.empty())
+    return;
+  const float w = m_geometry.cellWidth();
+  const float h = m_geometry.cellHeight();
+  const Vector offset = m_geometry.rectangleOffset();
+  const PixelBox cover = m_geometry.rectangleCover(Vector(0, 0));
+  sf::RenderTexture& atlas = *m_p_atlas;
+  sf::RectangleShape& rectangle = *m_p_rectangle;
+  sf::Text& text = *m_p_text;
+  for (int tile : m_new_tiles) {
+    const int ch = tile / (TILE_COLORS * TILE_COLORS);
+    const Color color = Color(tile / TILE_COLORS % TILE_COLORS);
+    const Color background = Color(tile % TILE_COLORS);
+    // The pixel origin of a cell whose rectangle covers this tile.
+    const float x = static_cast<float>(tile % TILES_PER_ROW) * 2 * w + TILE_MARGIN_X * w - cover.x0;
+    const float y = static_cast<float>(tile / TILES_PER_ROW) * 2 * h + TILE_MARGIN_Y * h - cover.y0;
+    rectangle.setSize(sf::Vector2f(w, h));
+    rectangle.setFillColor(paletteColor(background));
+    rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));
+    atlas.draw(rectangle, sf::RenderStates::Default);
+    text.setString(sf::String(static_cast<char>(ch)));
+    text.setStyle(sf::Text::Bold);
+    text.setCharacterSize(m_geometry.glyphSize());
+    text.setFillColor(paletteColor(color));
+    text.setPosition(sf::Vector2f(x, y));
+    atlas.draw(text, sf::RenderStates::Default);
+  }
+  atlas.display();
+  m_new_tiles.clear();
+}
+
+}  // namespace qw

@@ -1,0 +1,221 @@
+// Tests of the renderer on a window of its own, without the display manager:
+// the path each cell takes, which frames are painted, shown or repeated, and
+// which clears are left out, read from its counters and, where a decision
+// changes pixels, from the back buffer. Needs an X server: run under xvfb-run.
+
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SfmlTestSupport.h"
+#include "TestSupport.h"
+#include "render/GraphicsCompat.h"
+#include "render/Renderer.h"
+
+namespace {
+
+using qw::Cell;
+using qw::Color;
+using qw::RenderCounters;
+using qw::Vector;
+
+Cell cell(float x, float y, char ch, Color color = qw::WHITE, Color background = qw::BLACK) {
+  return Cell{Vector(x, y), ch, color, background};
+}
+
+// Every cell of the 128 x 48 grid, glyphs in varied colours; `shift` gives
+// other characters.
+std::vector<Cell> fullScreen(int shift = 0) {
+  std::vector<Cell> cells;
+  for (int y = 0; y < 48; y++)
+    for (int x = 0; x < 128; x++)
+      cells.push_back(cell(static_cast<float>(x), static_cast<float>(y),
+                           static_cast<char>(33 + (7 * x + 13 * y + shift) % 94),
+                           Color(1 + (x + y) % 7)));
+  return cells;
+}
+
+// `count` cells in rows from (x, y), `ch` on `background`.
+std::vector<Cell> block(int count, float x, float y, char ch, Color background = qw::BLACK) {
+  std::vector<Cell> cells;
+  for (int i = 0; i < count; i++)
+    cells.push_back(cell(x + static_cast<float>(i % 100), y + static_cast<float>(i / 100), ch,
+                         qw::YELLOW, background));
+  return cells;
+}
+
+RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
+  RenderCounters d;
+  d.cells_tiled = now.cells_tiled - before.cells_tiled;
+  d.cells_batched = now.cells_batched - before.cells_batched;
+  d.cells_alone = now.cells_alone - before.cells_alone;
+  d.cells_dropped = now.cells_dropped - before.cells_dropped;
+  d.cells_left_blank = now.cells_left_blank - before.cells_left_blank;
+  d.frames_painted = now.frames_painted - before.frames_painted;
+  d.frames_repeated = now.frames_repeated - before.frames_repeated;
+  d.frames_shown = now.frames_shown - before.frames_shown;
+  d.clears_left_out = now.clears_left_out - before.clears_left_out;
+  return d;
+}
+
+// A window of 1024 x 768 pixels with the renderer attached, 8 x 16 cells.
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_p_window = qw::makeWindow(sf::Vector2u(1024, 768), "RendererTest");
+    ASSERT_TRUE(m_p_window->isOpen()) << "needs an X server (xvfb-run)";
+    ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
+    m_renderer.attach(*m_p_window, m_font, qw::CellGeometry());
+  }
+  void TearDown() override { m_renderer.detach(); }
+
+  // The back buffer as painted so far.
+  sf::Image backBuffer() {
+    m_renderer.settle();
+    sf::Texture texture;
+    EXPECT_TRUE(qw::makeTexture(texture, m_p_window->getSize()));
+    texture.update(*m_p_window);
+    return texture.copyToImage();
+  }
+  const RenderCounters& counters() const { return m_renderer.getCounters(); }
+
+  std::unique_ptr<sf::RenderWindow> m_p_window;
+  sf::Font m_font;
+  qw::Renderer m_renderer;
+};
+
+// Each frame is painted on a freshly cleared back buffer.
+TEST_F(RendererTest, CellsTakeTheWayTheirPlaceAndLookAllow) {
+  qw::RenderOptions no_tiles;
+  no_tiles.tiles = false;
+  qw::RenderOptions no_blank_search;
+  no_blank_search.blank_cells = false;
+  // A space over a glyph paints over its ink; one beside it has none under it.
+  const std::vector<Cell> glyph_then_space = {cell(5, 5, 'W'), cell(5, 5, ' '), cell(7, 5, ' ')};
+  struct Case {
+    const char* what;
+    std::vector<Cell> cells;
+    qw::RenderOptions options;
+    std::uint64_t tiled, batched, alone, dropped, left_blank;
+  };
+  const Case cases[] = {
+      {"a full screen on the grid", fullScreen(), {}, 6144, 0, 0, 0, 0},
+      {"a short run on the grid", block(100, 3, 3, 'A'), {}, 0, 100, 0, 0, 0},
+      {"whole pixels between cells", block(300, 3.125f, 3, 'A'), {}, 0, 300, 0, 0, 0},
+      {"off the pixel grid", block(50, 3.37f, 3.61f, 'A'), {}, 0, 0, 50, 0, 0},
+      {"outside the window", block(40, 200, 100, 'A'), {}, 0, 0, 0, 40, 0},
+      {"spaces on the clear colour", block(300, 0, 0, ' '), {}, 0, 0, 0, 0, 300},
+      {"spaces on another colour", block(300, 0, 0, ' ', qw::BLUE), {}, 300, 0, 0, 0, 0},
+      {"spaces over ink", glyph_then_space, {}, 0, 2, 0, 0, 1},
+      {"tiles off", fullScreen(), no_tiles, 0, 6144, 0, 0, 0},
+      {"blank search off", block(300, 0, 0, ' '), no_blank_search, 300, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_renderer.setOptions(c.options);
+    m_renderer.clear(qw::BLACK);
+    const RenderCounters before = counters();
+    m_renderer.paint(c.cells);
+    const RenderCounters d = since(before, counters());
+    EXPECT_EQ(d.cells_tiled, c.tiled);
+    EXPECT_EQ(d.cells_batched, c.batched);
+    EXPECT_EQ(d.cells_alone, c.alone);
+    EXPECT_EQ(d.cells_dropped, c.dropped);
+    EXPECT_EQ(d.cells_left_blank, c.left_blank);
+    EXPECT_EQ(d.frames_painted, 1u);
+  }
+}
+
+// The frame on screen is not shown again while the back buffer would show it
+// the same: same cells, cleared to the colour it was shown on.
+TEST_F(RendererTest, RepeatsFollowTheClearColourTheFrameWasShownOn) {
+  const std::vector<Cell> frame = block(300, 2, 2, 'x');
+  struct Step {
+    const char* what;
+    Color next_clear;
+    std::uint64_t shown, repeated;  // counted so far
+  };
+  const Step steps[] = {
+      {"first: shown, then cleared to black", qw::BLACK, 1, 0},
+      {"on black again: a repeat; cleared to blue", qw::BLUE, 1, 1},
+      {"on blue: other pixels, shown", qw::BLUE, 2, 1},
+      {"on blue again: a repeat", qw::BLUE, 2, 2},
+      {"on blue again: a repeat; cleared to black", qw::BLACK, 2, 3},
+      {"on black: shown", qw::BLACK, 3, 3},
+  };
+  m_renderer.clear(qw::BLACK);
+  const RenderCounters start = counters();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    m_renderer.present(frame, step.next_clear);
+    const RenderCounters d = since(start, counters());
+    EXPECT_EQ(d.frames_shown, step.shown);
+    EXPECT_EQ(d.frames_repeated, step.repeated);
+    EXPECT_EQ(d.frames_painted, step.shown);
+  }
+  // Another frame is never a repeat.
+  m_renderer.present(block(300, 2, 2, 'y'), qw::BLACK);
+  EXPECT_EQ(since(start, counters()).frames_shown, 4u);
+}
+
+// A frame repeated over and over is shown again once in 30, so that a window
+// whose pixels were lost gets them back; with repeats not skipped, every time.
+TEST_F(RendererTest, RepeatsAreShownAgainOnceInThirty) {
+  const std::vector<Cell> frame = fullScreen();
+  m_renderer.clear(qw::BLACK);
+  const RenderCounters start = counters();
+  for (int i = 0; i < 61; i++)
+    m_renderer.present(frame, qw::BLACK);
+  RenderCounters d = since(start, counters());
+  EXPECT_EQ(d.frames_shown, 3u);  // the first, the 31st, the 61st
+  EXPECT_EQ(d.frames_repeated, 58u);
+
+  qw::RenderOptions every_time;
+  every_time.skip_repeats = false;
+  m_renderer.setOptions(every_time);
+  const RenderCounters before = counters();
+  for (int i = 0; i < 5; i++)
+    m_renderer.present(frame, qw::BLACK);
+  d = since(before, counters());
+  EXPECT_EQ(d.frames_shown, 5u);
+  EXPECT_EQ(d.frames_repeated, 0u);
+}
+
+// After a frame whose first draw painted the whole window the clear is left
+// out; a frame that does not paint every pixel first has it done, and shows
+// nothing of the frame before.
+TEST_F(RendererTest, ClearsAreLeftOutOnlyBeforeFramesPaintingEveryPixel) {
+  struct Step {
+    const char* what;
+    std::vector<Cell> cells;
+    std::uint64_t left_out;  // counted so far
+  };
+  const Step steps[] = {
+      {"full screen after a clear", fullScreen(0), 0},
+      {"full screen: its clear left out", fullScreen(1), 1},
+      {"another: left out", fullScreen(2), 2},
+      {"a few cells: cleared first", block(20, 0, 0, 'A'), 2},
+      {"full screen after a few cells", fullScreen(3), 2},
+  };
+  m_renderer.clear(qw::BLACK);
+  const RenderCounters start = counters();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    m_renderer.paint(step.cells);
+    EXPECT_EQ(since(start, counters()).clears_left_out, step.left_out);
+    if (step.cells.size() < 100) {
+      // Below the few cells, the back buffer holds only the clear colour.
+      const sf::Image image = backBuffer();
+      for (int y = 100; y < 768; y += 37)
+        for (int x = 0; x < 1024; x += 41)
+          ASSERT_EQ(qwtest::pixel(image, x, y), sf::Color::Black) << x << ", " << y;
+    }
+    m_renderer.present({}, qw::BLACK);  // shows what is painted; then clears
+  }
+}
+
+}  // namespace
