@@ -352,6 +352,9 @@ int DisplayManager::getVerticalPixels() const {
 }
 
 sf::RenderWindow* DisplayManager::getWindow() const {
+  // The caller may draw into it: the back buffer is no longer what the
+  // renderer painted.
+  m_p_impl->renderer.invalidate();
   return m_p_impl->p_window;
 }
 

@@ -82,7 +82,7 @@ bool GlyphCache::probe(char ch, TileAtlas& atlas) {
     return false;
   }
   const int tile = TileAtlas::tileOf(ch, WHITE, BLACK);
-  atlas.need(tile);
+  atlas.slotOf(tile);
   atlas.drawNewTiles();
   sf::Text& text = *m_p_text;
   text.setString(sf::String(ch));

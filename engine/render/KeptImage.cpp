@@ -39,6 +39,7 @@ std::size_t KeptImage::copy(PaintContext& context, const std::vector<Cell>& cell
     return 0;
   context.p_buffer->beforeDraw(true);  // paints every pixel: the clear is not needed
   context.p_window->draw(sf::Sprite(*m_p_image), sf::RenderStates(sf::BlendNone));
+  context.p_counters->kept_image_copies++;
   return m_kept.size();
 }
 

@@ -18,8 +18,11 @@ namespace qw {
 
 namespace {
 
-// Repeats of the frame on screen left unshown before it is shown again.
-const int MAX_UNSHOWN_REPEATS = 29;
+// Repeats of the frame on screen left unshown before it is shown again: a
+// window whose pixels were lost (uncovered on a desktop without a
+// compositor) gets them back two steps later at most, 66 ms at 30 steps a
+// second.
+const int MAX_UNSHOWN_REPEATS = 1;
 
 // How a cell is painted.
 enum class Way { DROPPED, TILE, BATCH, ALONE };
@@ -132,7 +135,7 @@ struct Renderer::Impl {
         const Cell* p_stop = p_c + 1;
         while (grid_in_reach && p_stop != p_end && isSureTile(*p_stop))
           ++p_stop;
-        tiles.add(p_c, p_stop);
+        tiles.add(atlas, p_c, p_stop);
         p_c = p_stop - 1;
       } else if (way == Way::BATCH) {
         batch_cells.push_back({p_c, p_blank != nullptr && p_blank[p_c - p_begin] != 0});

@@ -60,7 +60,7 @@ class Renderer {
   // Shows the frame `cells` and clears the back buffer to `next_clear`, in
   // this order: paints the cells (unless they only repeat the frame on screen,
   // nothing painted since the last clear: then nothing is painted nor shown,
-  // except once in 30 repeats), does a clear left out, shows the buffer.
+  // except every other repeat), does a clear left out, shows the buffer.
   void present(const std::vector<Cell>& cells, Color next_clear);
   // Clears the back buffer to `color` (or leaves the clear to be done before
   // the next draw that does not paint the whole window anyway).

@@ -47,7 +47,7 @@ void main() {
 
 }  // namespace
 
-TileAtlas::TileAtlas() : m_ready(TILE_COUNT, 0) {}
+TileAtlas::TileAtlas() : m_slot_of(TILE_COUNT, -1) {}
 
 TileAtlas::~TileAtlas() = default;
 
@@ -60,7 +60,9 @@ void TileAtlas::release() {
   m_p_grid.reset();
   m_tried = false;
   m_is_ready = false;
-  std::fill(m_ready.begin(), m_ready.end(), 0);
+  std::fill(m_slot_of.begin(), m_slot_of.end(), -1);
+  m_tile_in_slot.clear();
+  m_rows = 0;
   m_new_tiles.clear();
 }
 
@@ -76,8 +78,6 @@ bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
     return false;
   const unsigned int columns = static_cast<unsigned int>(geometry.columns);
   const unsigned int rows = static_cast<unsigned int>(geometry.rows);
-  const unsigned int atlas_width = static_cast<unsigned int>(TILES_PER_ROW * 2 * w);
-  const unsigned int atlas_height = static_cast<unsigned int>(TILE_COUNT / TILES_PER_ROW * 2 * h);
   m_p_tile_shader = std::make_unique<sf::Shader>();
   m_p_cover_shader = std::make_unique<sf::Shader>();
   m_p_atlas = std::make_unique<sf::RenderTexture>();
@@ -86,38 +86,65 @@ bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
       std::string("#define EMPTY_SHOWS_THROUGH\n") + TILE_FRAGMENT_SHADER;
   if (!m_p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, empty_shows_through) ||
       !m_p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
-      !makeTexture(*m_p_atlas, sf::Vector2u(atlas_width, atlas_height)) ||
-      !makeTexture(*m_p_grid, sf::Vector2u(columns, rows))) {
+      !makeTexture(*m_p_grid, sf::Vector2u(columns, rows)) || !resize(FIRST_ROWS)) {
     release();
     m_tried = true;
     return false;
   }
   const std::vector<std::uint8_t> empty_grid(static_cast<std::size_t>(columns) * rows * 4, 0);
   m_p_grid->update(empty_grid.data());
-  for (sf::Shader* p_shader : {m_p_tile_shader.get(), m_p_cover_shader.get()}) {
-    sf::Shader& shader = *p_shader;
-    shader.setUniform("grid", *m_p_grid);
-    shader.setUniform("atlas", m_p_atlas->getTexture());
-    const sf::Glsl::Vec2 atlas_size(static_cast<float>(atlas_width),
-                                    static_cast<float>(atlas_height));
-    shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(columns),
-                                                   1.f / static_cast<float>(rows)));
-    shader.setUniform("slot_scale",
-                      sf::Glsl::Vec2(255 * 2 * w / atlas_size.x, 255 * 2 * h / atlas_size.y));
-    shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
-                                                   TILE_MARGIN_Y * h / atlas_size.y));
-    shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
-  }
   m_p_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(0, 0));
   m_p_text = makeText(font, "", 30);
   m_is_ready = true;
   return true;
 }
 
+bool TileAtlas::resize(int rows) {
+  const float w = m_geometry.cellWidth();
+  const float h = m_geometry.cellHeight();
+  const unsigned int atlas_width = static_cast<unsigned int>(TILES_PER_ROW * 2 * w);
+  const unsigned int atlas_height = static_cast<unsigned int>(static_cast<float>(rows) * 2 * h);
+  if (!makeTexture(*m_p_atlas, sf::Vector2u(atlas_width, atlas_height)))
+    return false;
+  m_rows = rows;
+  const sf::Glsl::Vec2 atlas_size(static_cast<float>(atlas_width),
+                                  static_cast<float>(atlas_height));
+  for (sf::Shader* p_shader : {m_p_tile_shader.get(), m_p_cover_shader.get()}) {
+    sf::Shader& shader = *p_shader;
+    shader.setUniform("grid", *m_p_grid);
+    shader.setUniform("atlas", m_p_atlas->getTexture());
+    shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(m_geometry.columns),
+                                                   1.f / static_cast<float>(m_geometry.rows)));
+    shader.setUniform("slot_scale",
+                      sf::Glsl::Vec2(255 * 2 * w / atlas_size.x, 255 * 2 * h / atlas_size.y));
+    shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
+                                                   TILE_MARGIN_Y * h / atlas_size.y));
+    shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
+  }
+  // A new texture holds nothing: every tile is drawn again, in its slot.
+  m_new_tiles = m_tile_in_slot;
+  return true;
+}
+
+int TileAtlas::assign(int tile) {
+  const int slot = static_cast<int>(m_tile_in_slot.size());
+  if (slot >= m_rows * TILES_PER_ROW && !resize(std::min(2 * m_rows, TILE_COUNT / TILES_PER_ROW)))
+    return 0;  // the driver refused a larger texture: the tile shows slot 0's look
+  m_tile_in_slot.push_back(tile);
+  m_slot_of[static_cast<std::size_t>(tile)] = slot;
+  m_new_tiles.push_back(tile);
+  return slot;
+}
+
+sf::Vector2u TileAtlas::getSize() const {
+  return m_p_atlas == nullptr ? sf::Vector2u(0, 0) : m_p_atlas->getSize();
+}
+
 std::array<int, 4> TileAtlas::slotRect(int tile) const {
   const int slot_w = static_cast<int>(2 * m_geometry.cellWidth());
   const int slot_h = static_cast<int>(2 * m_geometry.cellHeight());
-  return {(tile % TILES_PER_ROW) * slot_w, (tile / TILES_PER_ROW) * slot_h, slot_w, slot_h};
+  const int slot = m_slot_of[static_cast<std::size_t>(tile)];
+  return {slotColumn(slot) * slot_w, slotRow(slot) * slot_h, slot_w, slot_h};
 }
 
 void TileAtlas::drawNewTiles() {
@@ -135,8 +162,9 @@ void TileAtlas::drawNewTiles() {
     const Color color = Color(tile / TILE_COLORS % TILE_COLORS);
     const Color background = Color(tile % TILE_COLORS);
     // The pixel origin of a cell whose rectangle covers this tile.
-    const float x = static_cast<float>(tile % TILES_PER_ROW) * 2 * w + TILE_MARGIN_X * w - cover.x0;
-    const float y = static_cast<float>(tile / TILES_PER_ROW) * 2 * h + TILE_MARGIN_Y * h - cover.y0;
+    const int slot = m_slot_of[static_cast<std::size_t>(tile)];
+    const float x = static_cast<float>(slotColumn(slot)) * 2 * w + TILE_MARGIN_X * w - cover.x0;
+    const float y = static_cast<float>(slotRow(slot)) * 2 * h + TILE_MARGIN_Y * h - cover.y0;
     rectangle.setSize(sf::Vector2f(w, h));
     rectangle.setFillColor(paletteColor(background));
     rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));

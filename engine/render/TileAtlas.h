@@ -17,13 +17,16 @@ namespace qw {
 // one-character text) into a render texture, and the shaders that copy them
 // into the window through a grid texture holding each cell's tile slot.
 // Invariants:
+// - the atlas holds the tiles in use only: each tile gets the next free slot
+//   when first needed, and the texture grows by rows when they are all taken
+//   (then every tile is drawn again, in the slot it had);
 // - a tile sits in a slot of twice the cell's size, TILE_MARGIN cells in from
 //   the slot's corner, so that a glyph reaching out of its cell when the tile
 //   is drawn paints only its own slot; its rectangle covers the tile's pixels
 //   at the same fractions of a pixel as in the window;
-// - where a tile lies changes how the glyph's texture is sampled in the last
-//   bit; slots in rows of TILES_PER_ROW sample as the window does (glyphs that
-//   do not are found by the ink probe and batched instead);
+// - where a tile lies may change how the glyph's texture is sampled in the
+//   last bit; glyphs whose tiles do not sample as the window does are found by
+//   the ink probe and batched instead;
 // - textures belong to the window's OpenGL contexts: release() before the
 //   window goes.
 class TileAtlas {
@@ -33,6 +36,8 @@ class TileAtlas {
   static constexpr int TILES_PER_ROW = 128;
   static constexpr float TILE_MARGIN_X = 0.5f;
   static constexpr float TILE_MARGIN_Y = 0.5f;
+  // Rows of slots the atlas starts with.
+  static constexpr int FIRST_ROWS = 4;
 
   static int tileOf(char ch, Color color, Color background) {
     return static_cast<unsigned char>(ch) * TILE_COLORS * TILE_COLORS +
@@ -50,20 +55,24 @@ class TileAtlas {
   // Forgets every texture and tile (the window goes, or gets another font).
   void release();
 
-  // Whether the tile is drawn or queued to be (by tile, 0 or 1).
-  const std::uint8_t* readyFlags() const { return m_ready.data(); }
-  // Queues the tile to be drawn before the next copy.
-  void need(int tile) {
-    if (!m_ready[static_cast<std::size_t>(tile)]) {
-      m_ready[static_cast<std::size_t>(tile)] = 1;
-      m_new_tiles.push_back(tile);
-    }
+  // By tile: its slot, or -1 while it has none (to read slots fast).
+  const std::int32_t* slots() const { return m_slot_of.data(); }
+  // The tile's slot, given it (and the tile queued to be drawn) on first use.
+  int slotOf(int tile) {
+    const std::int32_t slot = m_slot_of[static_cast<std::size_t>(tile)];
+    return slot >= 0 ? slot : assign(tile);
   }
   // Draws the queued tiles.
   void drawNewTiles();
 
-  // The tile's slot in the atlas texture: left, top, width, height.
+  // A slot's column and row in the atlas, as a grid texel holds them.
+  static int slotColumn(int slot) { return slot % TILES_PER_ROW; }
+  static int slotRow(int slot) { return slot / TILES_PER_ROW; }
+  // The tile's slot in the atlas texture (after slotOf()): left, top, width, height.
   std::array<int, 4> slotRect(int tile) const;
+  // Slots given out, and the atlas's size in pixels.
+  int getTileCount() const { return static_cast<int>(m_tile_in_slot.size()); }
+  sf::Vector2u getSize() const;
   const sf::Texture& texture() const { return m_p_atlas->getTexture(); }
   // Cells' tile slots (column, row in the red and green bytes), one texel per
   // cell of the grid; alpha 255 where a cell is set (see tileShader()).
@@ -75,11 +84,17 @@ class TileAtlas {
   sf::Shader& coverShader() { return *m_p_cover_shader; }
 
  private:
+  int assign(int tile);
+  // Sizes the atlas for `rows` rows of slots and sets the shaders' scales.
+  bool resize(int rows);
+
   CellGeometry m_geometry;
   const sf::Font* m_p_font = nullptr;
   bool m_tried = false;
   bool m_is_ready = false;
-  std::vector<std::uint8_t> m_ready;  // by tile
+  std::vector<std::int32_t> m_slot_of;  // by tile, -1 for none
+  std::vector<int> m_tile_in_slot;      // by slot
+  int m_rows = 0;                       // rows of slots the atlas holds
   std::vector<int> m_new_tiles;
   std::unique_ptr<sf::Shader> m_p_tile_shader;
   std::unique_ptr<sf::Shader> m_p_cover_shader;

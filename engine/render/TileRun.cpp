@@ -20,7 +20,6 @@ const float MAX_TILE_SPREAD = 2;
 
 void TileRun::prepare(const PaintContext& context) {
   m_columns = context.frame.columns;
-  m_p_ready = context.p_atlas->readyFlags();
   const std::size_t cells = static_cast<std::size_t>(context.frame.columns) *
                             static_cast<std::size_t>(context.frame.rows);
   if (m_grid_pixels.size() != cells * 4) {
@@ -30,7 +29,7 @@ void TileRun::prepare(const PaintContext& context) {
   }
 }
 
-void TileRun::add(const Cell* p_begin, const Cell* p_end) {
+void TileRun::add(TileAtlas& atlas, const Cell* p_begin, const Cell* p_end) {
   // On local copies of the run's state: this is the inner loop of a full screen.
   const std::size_t n = static_cast<std::size_t>(p_end - p_begin);
   const std::size_t kept0 = m_cells.size();
@@ -44,8 +43,7 @@ void TileRun::add(const Cell* p_begin, const Cell* p_end) {
   const int columns = m_columns;
   std::uint8_t* const p_grid_pixels = m_grid_pixels.data();
   std::size_t* const p_writers = m_slot_writers.data();
-  unsigned int unready = m_unready_set ? 1 : 0;
-  const std::uint8_t* const p_ready = m_p_ready;
+  const std::int32_t* const p_slots = atlas.slots();
   std::size_t set = 0;
   for (std::size_t k = 0; k < n; k++) {
     const Cell& cell = p_begin[k];
@@ -59,15 +57,14 @@ void TileRun::add(const Cell* p_begin, const Cell* p_end) {
     std::uint8_t* const p_pixel = p_grid_pixels + slot * 4;
     if (p_pixel[3] == 0)
       p_set[set++] = slot;
-    const unsigned int tile =
-        static_cast<unsigned int>(TileAtlas::tileOf(cell.ch, cell.color, cell.background));
-    unready |= p_ready[tile] ^ 1u;
-    p_pixel[0] = static_cast<std::uint8_t>(tile % TileAtlas::TILES_PER_ROW);
-    p_pixel[1] = static_cast<std::uint8_t>(tile / TileAtlas::TILES_PER_ROW);
+    const int tile = TileAtlas::tileOf(cell.ch, cell.color, cell.background);
+    const std::int32_t known = p_slots[tile];
+    const int atlas_slot = known >= 0 ? known : atlas.slotOf(tile);
+    p_pixel[0] = static_cast<std::uint8_t>(TileAtlas::slotColumn(atlas_slot));
+    p_pixel[1] = static_cast<std::uint8_t>(TileAtlas::slotRow(atlas_slot));
     p_pixel[3] = 255;
   }
   m_grid_set.resize(set0 + set);
-  m_unready_set = unready != 0;
 }
 
 PixelBox TileRun::tileBox(const PaintContext& context) const {
@@ -96,7 +93,6 @@ void TileRun::flush(PaintContext& context, CellBatch& batch) {
     m_grid_set.clear();
     m_cells.clear();
     m_places.clear();
-    m_unready_set = false;
   };
   if (m_cells.size() < MIN_TILE_RUN) {
     // Fewer cells than a grid upload is worth: batch them.
@@ -123,20 +119,13 @@ void TileRun::flush(PaintContext& context, CellBatch& batch) {
   const bool whole_window = buffer.isBlank() && !by_rows;
   const Color clear_color = buffer.getClearColor();
   const int space_tile = TileAtlas::tileOf(' ', BLACK, clear_color);
-  if (m_unready_set) {
-    for (std::size_t slot : m_grid_set) {
-      const std::uint8_t* p_pixel = &m_grid_pixels[slot * 4];
-      atlas.need(p_pixel[0] + p_pixel[1] * TileAtlas::TILES_PER_ROW);
-    }
-    m_unready_set = false;
-  }
   // m_grid_set holds each set cell once: when it holds them all, none is empty.
   if (whole_window && m_grid_set.size() * 4 < m_grid_pixels.size()) {
-    atlas.need(space_tile);
+    const int space_slot = atlas.slotOf(space_tile);
     for (std::size_t k = 3; k < m_grid_pixels.size(); k += 4) {
       if (m_grid_pixels[k] == 0) {
-        m_grid_pixels[k - 3] = static_cast<std::uint8_t>(space_tile % TileAtlas::TILES_PER_ROW);
-        m_grid_pixels[k - 2] = static_cast<std::uint8_t>(space_tile / TileAtlas::TILES_PER_ROW);
+        m_grid_pixels[k - 3] = static_cast<std::uint8_t>(TileAtlas::slotColumn(space_slot));
+        m_grid_pixels[k - 2] = static_cast<std::uint8_t>(TileAtlas::slotRow(space_slot));
       }
     }
   }

@@ -11,6 +11,7 @@
 namespace qw {
 
 class CellBatch;
+class TileAtlas;
 
 // A run of cells on whole cells of the grid whose looks are tiles of the
 // atlas, copied into the window with one draw: a shader copies, for every
@@ -29,8 +30,8 @@ class TileRun {
   void startFrame() { m_spills.reset(); }
   bool isEmpty() const { return m_cells.empty(); }
 
-  // Sets the cells in the grid of tiles to copy.
-  void add(const Cell* p_begin, const Cell* p_end);
+  // Sets the cells in the grid of tiles to copy (giving their tiles slots).
+  void add(TileAtlas& atlas, const Cell* p_begin, const Cell* p_end);
   // Copies the tiles of the run into the window and empties it; fewer cells
   // than a grid upload is worth go to `batch` instead.
   void flush(PaintContext& context, CellBatch& batch);
@@ -46,7 +47,6 @@ class TileRun {
   std::vector<std::size_t> m_slot_writers;   // by grid cell: the last cell of the run set there
   std::vector<std::size_t> m_sorted_slots;   // m_grid_set in order, to find runs in rows
   std::vector<RunCell> m_small_run;          // a run handed to the batch
-  bool m_unready_set = false;                // a set cell's tile is not drawn yet
   const std::uint8_t* m_p_ready = nullptr;   // the atlas's flags by tile: drawn or queued
   std::vector<PixelBox> m_edges, m_spare;    // the window outside the grid
   SpillPainter m_spills;

@@ -25,8 +25,10 @@
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
+#include "DisplayInternals.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -627,6 +629,11 @@ int distinctColors(const sf::Image& image) {
 
 class DisplayRenderTest : public DisplayTest {
  protected:
+  static const qw::RenderCounters& counters() {
+    return qw::DisplayInternals::renderer(display()).getCounters();
+  }
+  static std::uint64_t keptImageCopies() { return counters().kept_image_copies; }
+
   // Renders each scene (one frame each) both ways into the back buffer and
   // expects the read-back pixels of every frame to be the same.
   void expectSameLook(const std::vector<std::vector<SceneOp>>& frames,
@@ -759,34 +766,24 @@ TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
   };
   sf::Font font;
   ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
-  // A pixel no cell paints, set directly in the window before a frame: the
-  // kept image, copied over the whole window, paints it over.
-  const unsigned mark_x = 512, mark_y = 0;
-  sf::RectangleShape mark(sf::Vector2f(1, 1));
-  qwtest::place(mark, static_cast<float>(mark_x), static_cast<float>(mark_y));
-  mark.setFillColor(sf::Color(1, 2, 3));
   for (const Frame& frame : frames) {
     SCOPED_TRACE(frame.what);
     const sf::Color clear = display().mapQuillwingColorToSFMLColor(frame.clear);
     window().clear(clear);
     drawPlain(window(), font, frame.ops);
     const sf::Image plain = display().captureFrame();
-    ASSERT_EQ(qwtest::pixel(plain, mark_x, mark_y), clear);
 
     ASSERT_EQ(display().setBackgroundColor(frame.clear), 0);
     ASSERT_EQ(display().swapBuffers(), 0);  // nothing queued: shows and clears
     ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
-    if (frame.copies)
-      window().draw(mark);
+    const std::uint64_t copies_before = keptImageCopies();
     drawQueued(display(), frame.ops);
     ASSERT_EQ(display().renderFrame(), 0);
     const sf::Image fast = display().captureFrame();
 
     ASSERT_EQ(fast.getSize(), plain.getSize());
     EXPECT_GT(glyphPixels(font, frame.ops, clear, plain), 100);
-    if (frame.copies) {
-      EXPECT_EQ(qwtest::pixel(fast, mark_x, mark_y), clear) << "the kept image was not copied";
-    }
+    EXPECT_EQ(keptImageCopies() - copies_before, frame.copies ? 1u : 0u);
     const Difference d = compare(plain, fast);
     EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
                            << d.first_x << ", " << d.first_y << ")";
@@ -1084,6 +1081,64 @@ TEST_F(DisplayRenderTest, HalfVisibleHugePictureShowsItsVisiblePart) {
   const Difference d = compare(plain, fast);
   EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at (" << d.first_x
                          << ", " << d.first_y << ")";
+}
+
+// What a caller draws into getWindow() between frames stays under the next
+// frame's cells as if each cell were drawn over it: spaces are not left out
+// as if the back buffer held the clear colour only.
+TEST_F(DisplayRenderTest, CallersOwnDrawingLooksAsDrawnCellByCell) {
+  struct Case {
+    const char* what;
+    Color clear;             // set for the swap before the caller draws
+    sf::Color caller_clear;  // the caller clears the window to this
+    bool green_block;        // then draws a green rectangle
+    std::vector<SceneOp> ops;
+    unsigned x, y;
+    sf::Color expected;
+  };
+  std::vector<SceneOp> spaces_on_black;
+  for (int x = 20; x < 32; x++)
+    spaces_on_black.push_back(ch(static_cast<float>(x), 11, ' ', qw::WHITE));
+  const Case cases[] = {
+      {"a space on blue after the caller cleared black",
+       qw::BLUE,
+       sf::Color::Black,
+       false,
+       {background(qw::BLUE), ch(10, 5, ' ', qw::WHITE)},
+       83,
+       90,
+       sf::Color::Blue},
+      {"spaces on black over the caller's green", qw::BLACK, sf::Color::Black, true,
+       spaces_on_black, 200, 187, sf::Color::Black},
+  };
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sf::RectangleShape block(sf::Vector2f(100, 60));
+    qwtest::place(block, 150, 150);
+    block.setFillColor(sf::Color::Green);
+    window().clear(c.caller_clear);
+    if (c.green_block)
+      window().draw(block);
+    drawPlain(window(), font, c.ops);
+    const sf::Image plain = display().captureFrame();
+    ASSERT_EQ(qwtest::pixel(plain, c.x, c.y), c.expected);
+
+    ASSERT_EQ(display().setBackgroundColor(c.clear), 0);
+    ASSERT_EQ(display().swapBuffers(), 0);
+    ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
+    window().clear(c.caller_clear);
+    if (c.green_block)
+      window().draw(block);
+    drawQueued(display(), c.ops);
+    ASSERT_EQ(display().renderFrame(), 0);
+    const sf::Image fast = display().captureFrame();
+    EXPECT_EQ(qwtest::pixel(fast, c.x, c.y), c.expected);
+    const Difference d = compare(plain, fast);
+    EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
+                           << d.first_x << ", " << d.first_y << ")";
+  }
 }
 
 TEST_F(DisplayRenderTest, SwapBuffersShowsFrameAndClears) {

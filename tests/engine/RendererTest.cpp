@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics.hpp>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "TestSupport.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
+#include "render/TileAtlas.h"
 
 namespace {
 
@@ -144,8 +146,8 @@ TEST_F(RendererTest, RepeatsFollowTheClearColourTheFrameWasShownOn) {
       {"on black again: a repeat; cleared to blue", qw::BLUE, 1, 1},
       {"on blue: other pixels, shown", qw::BLUE, 2, 1},
       {"on blue again: a repeat", qw::BLUE, 2, 2},
-      {"on blue again: a repeat; cleared to black", qw::BLACK, 2, 3},
-      {"on black: shown", qw::BLACK, 3, 3},
+      {"on blue again: shown, the last having been a repeat; cleared to black", qw::BLACK, 3, 2},
+      {"on black: other pixels, shown", qw::BLACK, 4, 2},
   };
   m_renderer.clear(qw::BLACK);
   const RenderCounters start = counters();
@@ -159,20 +161,22 @@ TEST_F(RendererTest, RepeatsFollowTheClearColourTheFrameWasShownOn) {
   }
   // Another frame is never a repeat.
   m_renderer.present(block(300, 2, 2, 'y'), qw::BLACK);
-  EXPECT_EQ(since(start, counters()).frames_shown, 4u);
+  EXPECT_EQ(since(start, counters()).frames_shown, 5u);
 }
 
-// A frame repeated over and over is shown again once in 30, so that a window
-// whose pixels were lost gets them back; with repeats not skipped, every time.
-TEST_F(RendererTest, RepeatsAreShownAgainOnceInThirty) {
+// A frame repeated over and over is shown again every other step, so that a
+// window whose pixels were lost gets them back within two steps; with repeats
+// not skipped, every time.
+TEST_F(RendererTest, RepeatsAreShownAgainEveryOtherStep) {
   const std::vector<Cell> frame = fullScreen();
   m_renderer.clear(qw::BLACK);
   const RenderCounters start = counters();
-  for (int i = 0; i < 61; i++)
+  for (int i = 0; i < 61; i++) {
     m_renderer.present(frame, qw::BLACK);
+    ASSERT_EQ(since(start, counters()).frames_shown, static_cast<std::uint64_t>(1 + i / 2)) << i;
+  }
   RenderCounters d = since(start, counters());
-  EXPECT_EQ(d.frames_shown, 3u);  // the first, the 31st, the 61st
-  EXPECT_EQ(d.frames_repeated, 58u);
+  EXPECT_EQ(d.frames_repeated, 30u);
 
   qw::RenderOptions every_time;
   every_time.skip_repeats = false;
@@ -216,6 +220,50 @@ TEST_F(RendererTest, ClearsAreLeftOutOnlyBeforeFramesPaintingEveryPixel) {
     }
     m_renderer.present({}, qw::BLACK);  // shows what is painted; then clears
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The atlas holds the tiles in use: slots in the order tiles are first
+// needed, rows added when they run out, each tile keeping its slot.
+TEST(TileAtlasTest, HoldsTheTilesInUseInSlotsThatStay) {
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(1024, 768), "TileAtlasTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  qw::TileAtlas atlas;
+  ASSERT_TRUE(atlas.prepare(qw::CellGeometry(), font));
+  const unsigned slot_w = 16, slot_h = 32;  // twice the cell
+  EXPECT_EQ(atlas.getTileCount(), 0);
+  EXPECT_EQ(atlas.getSize(), sf::Vector2u(128 * slot_w, qw::TileAtlas::FIRST_ROWS * slot_h));
+  std::vector<int> tiles;
+  for (int ch = 33; ch < 33 + 90; ch++)
+    for (int color = 0; color < 8; color++)
+      tiles.push_back(qw::TileAtlas::tileOf(static_cast<char>(ch), Color(color), qw::BLACK));
+  for (std::size_t i = 0; i < tiles.size(); i++)
+    ASSERT_EQ(atlas.slotOf(tiles[i]), static_cast<int>(i));
+  atlas.drawNewTiles();
+  EXPECT_EQ(atlas.getTileCount(), 720);
+  EXPECT_EQ(atlas.getSize(), sf::Vector2u(128 * slot_w, 8 * slot_h));  // 720 slots: 6 rows
+  for (std::size_t i = 0; i < tiles.size(); i += 97)
+    EXPECT_EQ(atlas.slotOf(tiles[i]), static_cast<int>(i));
+  // Redrawn after the growth: the slot of a yellow 'A' on black has yellow
+  // ink (at any intensity) and nothing else but black.
+  const sf::Image image = atlas.texture().copyToImage();
+  const std::array<int, 4> rect = atlas.slotRect(qw::TileAtlas::tileOf('A', qw::YELLOW, qw::BLACK));
+  int yellow = 0, other = 0;
+  for (int y = rect[1]; y < rect[1] + rect[3]; y++)
+    for (int x = rect[0]; x < rect[0] + rect[2]; x++) {
+      const sf::Color p = qwtest::pixel(image, x, y);
+      yellow += p.r > 0 && p.r == p.g && p.b == 0;
+      other += p != sf::Color::Black && !(p.r == p.g && p.b == 0);
+    }
+  EXPECT_GT(yellow, 20);
+  EXPECT_EQ(other, 0);
+  atlas.release();
 }
 
 }  // namespace

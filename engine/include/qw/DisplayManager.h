@@ -26,14 +26,8 @@ const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 // looking exactly as an sf::RectangleShape and a one-character bold sf::Text
 // drawn per cell), shows the frame and starts the next one on a cleared
 // background. A frame the same as the one on screen (same cells, same clear
-// colour, nothing painted since) is not painted nor shown again, except once
-// in 30 repeats.
-//
-// Whatever is drawn to getWindow() directly between swapBuffers() and the
-// next renderFrame() or captureFrame() may be painted over (by a kept image
-// or tiles copied over the whole window) or cleared unseen: after a frame
-// whose first draw painted the whole window, the clear is left out until
-// then, and the back buffer may still hold the frame shown.
+// colour, nothing painted since) is not painted nor shown again, except every
+// other repeat (a window uncovered gets its picture back within two steps).
 class DisplayManager : public Manager {
  public:
   static DisplayManager& getInstance();
@@ -72,7 +66,8 @@ class DisplayManager : public Manager {
   int getHorizontalPixels() const;
   int getVerticalPixels() const;
 
-  // Null before startUp() and after shutDown().
+  // Null before startUp() and after shutDown(). What a caller draws into it
+  // stays under the next frame's cells as if they were drawn over it one by one.
   sf::RenderWindow* getWindow() const;
 
   sf::Color mapQuillwingColorToSFMLColor(Color color) const;
