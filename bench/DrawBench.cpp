@@ -8,7 +8,7 @@
 // prints what the renderer did per frame (cells tiled, batched, drawn alone,
 // dropped, left blank; frames painted, repeated, shown; clears left out).
 // --render-off=NAME[,NAME...] switches shortcuts off: tiles, blank_cells,
-// kept_image, leave_out_clears, skip_repeats.
+// leave_out_clears, skip_repeats.
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -303,7 +303,6 @@ int main(int argc, char** argv) {
       };
       options.tiles = !off("tiles");
       options.blank_cells = !off("blank_cells");
-      options.kept_image = !off("kept_image");
       options.leave_out_clears = !off("leave_out_clears");
       options.skip_repeats = !off("skip_repeats");
     }

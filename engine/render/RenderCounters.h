@@ -15,11 +15,10 @@ struct RenderCounters {
   std::uint64_t cells_dropped = 0;     // all their pixels miss the window
   std::uint64_t cells_left_blank = 0;  // spaces on the clear colour over the clear colour
   // Frames.
-  std::uint64_t frames_painted = 0;     // painted into the back buffer
-  std::uint64_t frames_repeated = 0;    // the frame on screen again: neither painted nor shown
-  std::uint64_t frames_shown = 0;       // shown in the window
-  std::uint64_t clears_left_out = 0;    // clears not done: the next draw painted every pixel
-  std::uint64_t kept_image_copies = 0;  // frame starts copied from the kept image
+  std::uint64_t frames_painted = 0;   // painted into the back buffer
+  std::uint64_t frames_repeated = 0;  // the frame on screen again: neither painted nor shown
+  std::uint64_t frames_shown = 0;     // shown in the window
+  std::uint64_t clears_left_out = 0;  // clears not done: the next draw painted every pixel
 };
 
 }  // namespace qw

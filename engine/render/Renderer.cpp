@@ -9,7 +9,6 @@
 #include "render/BlankCellSearch.h"
 #include "render/CellBatch.h"
 #include "render/GlyphCache.h"
-#include "render/KeptImage.h"
 #include "render/PaintContext.h"
 #include "render/TileAtlas.h"
 #include "render/TileRun.h"
@@ -37,7 +36,6 @@ struct Renderer::Impl {
   TileRun tiles;
   CellBatch batch;
   BlankCellSearch blank_cells;
-  KeptImage kept_image;
   RenderCounters counters;
   RenderOptions options;
   std::vector<RunCell> batch_cells;  // the batch being collected
@@ -51,7 +49,6 @@ struct Renderer::Impl {
     atlas.release();
     glyphs.attach(context.p_font, context.geometry);
     buffer.attach(context.p_window, &counters);
-    kept_image.reset();
     sure_tile.fill(false);
     counters = RenderCounters();
   }
@@ -158,20 +155,7 @@ struct Renderer::Impl {
       p_blank = blank_cells.blankRectangles().data();
     }
     const std::vector<Cell>& kept = *p_kept;
-    std::size_t first = 0;
-    if (on_clear && options.kept_image) {
-      first = kept_image.copy(context, kept, clear_color);
-      const std::size_t to_keep = first == 0 ? kept_image.toKeep(kept, clear_color) : 0;
-      if (to_keep > 0) {
-        paintCells(kept.data(), kept.data() + to_keep, p_blank);
-        kept_image.keep(context, kept, to_keep, clear_color);
-        first = to_keep;
-      }
-    }
-    paintCells(kept.data() + first, kept.data() + kept.size(),
-               p_blank == nullptr ? nullptr : p_blank + first);
-    if (options.kept_image)
-      kept_image.painted(kept, on_clear, clear_color);
+    paintCells(kept.data(), kept.data() + kept.size(), p_blank);
     buffer.addPainted(cells);
   }
 };
@@ -197,7 +181,6 @@ void Renderer::detach() {
   Impl& impl = *m_p_impl;
   impl.atlas.release();
   impl.glyphs.release();
-  impl.kept_image.reset();
   impl.buffer.attach(nullptr, &impl.counters);
   impl.context.p_window = nullptr;
   impl.context.p_font = nullptr;

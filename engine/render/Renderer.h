@@ -21,7 +21,6 @@ namespace qw {
 struct RenderOptions {
   bool tiles = true;             // runs of cells on the grid copied from the tile atlas
   bool blank_cells = true;       // spaces on the clear colour left out on a cleared buffer
-  bool kept_image = true;        // the image of a shared frame start kept and copied
   bool leave_out_clears = true;  // no clear before a frame that paints every pixel
   bool skip_repeats = true;      // the frame on screen not painted nor shown again
 };
@@ -32,8 +31,7 @@ struct RenderOptions {
 // into runs and hands them on:
 // - cells whose pixels all miss the window are dropped;
 // - on a cleared back buffer, spaces on the clear colour over the clear
-//   colour only are left out (BlankCellSearch), and a frame start shared with
-//   the last frame may be copied from a kept image (KeptImage);
+//   colour only are left out (BlankCellSearch);
 // - cells on whole cells of the grid whose glyphs fit a tile go into runs of
 //   tiles copied from an atlas (TileRun, TileAtlas, SpillPainter);
 // - other cells at whole pixels go into batches, cells off the pixel grid are

@@ -25,10 +25,8 @@
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
-#include "DisplayInternals.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
-#include "render/Renderer.h"
 
 namespace {
 
@@ -629,11 +627,6 @@ int distinctColors(const sf::Image& image) {
 
 class DisplayRenderTest : public DisplayTest {
  protected:
-  static const qw::RenderCounters& counters() {
-    return qw::DisplayInternals::renderer(display()).getCounters();
-  }
-  static std::uint64_t keptImageCopies() { return counters().kept_image_copies; }
-
   // Renders each scene (one frame each) both ways into the back buffer and
   // expects the read-back pixels of every frame to be the same.
   void expectSameLook(const std::vector<std::vector<SceneOp>>& frames,
@@ -731,8 +724,8 @@ TEST_F(DisplayRenderTest, OffGridCellsLookLikePlainDrawing) {
 }
 
 // Frames painted one after another by swapBuffers() and renderFrame(), each
-// on a back buffer cleared to its colour, look like plain drawing; frames
-// starting like the last ones take the kept image.
+// on a back buffer cleared to its colour, look like plain drawing, whatever
+// start they share with the frame before.
 TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
   const std::vector<SceneOp> screen = backgroundScreen();
   const std::vector<SceneOp> one_cell_changed = backgroundScreen(3000);
@@ -743,26 +736,24 @@ TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
     const char* what;
     Color clear;
     std::vector<SceneOp> ops;
-    bool copies;  // the kept image is expected to be copied
   };
   const Frame frames[] = {
-      {"first frame", qw::BLACK, joined(screen, objects), false},
-      {"same start: kept", qw::BLACK, joined(screen, other_objects), false},
-      {"same start", qw::BLACK, joined(screen, objects), true},
-      {"start only", qw::BLACK, screen, true},
-      {"one cell changed in the start", qw::BLACK, joined(one_cell_changed, objects), false},
-      {"changed start, kept up to the change", qw::BLACK, joined(one_cell_changed, other_objects),
-       true},
-      {"clear colour changed", qw::BLUE, joined(one_cell_changed, other_objects), false},
-      {"blue: kept", qw::BLUE, joined(one_cell_changed, objects), false},
-      {"blue: same start", qw::BLUE, joined(one_cell_changed, other_objects), true},
-      {"start of the first frame again, black", qw::BLACK, joined(screen, objects), false},
-      {"black again: kept", qw::BLACK, joined(screen, other_objects), false},
-      {"cell backgrounds changed", qw::BLACK, joined(yellow_screen, objects), false},
-      {"cell backgrounds changed: kept", qw::BLACK, yellow_screen, false},
-      {"cell backgrounds changed: same start", qw::BLACK, joined(yellow_screen, objects), true},
-      {"few cells", qw::BLACK, objects, false},
-      {"few cells again", qw::BLACK, objects, false},
+      {"first frame", qw::BLACK, joined(screen, objects)},
+      {"same start, other objects", qw::BLACK, joined(screen, other_objects)},
+      {"same start", qw::BLACK, joined(screen, objects)},
+      {"start only", qw::BLACK, screen},
+      {"one cell changed in the start", qw::BLACK, joined(one_cell_changed, objects)},
+      {"changed start, other objects", qw::BLACK, joined(one_cell_changed, other_objects)},
+      {"clear colour changed", qw::BLUE, joined(one_cell_changed, other_objects)},
+      {"blue, other objects", qw::BLUE, joined(one_cell_changed, objects)},
+      {"blue: same start", qw::BLUE, joined(one_cell_changed, other_objects)},
+      {"start of the first frame again, black", qw::BLACK, joined(screen, objects)},
+      {"black again, other objects", qw::BLACK, joined(screen, other_objects)},
+      {"cell backgrounds changed", qw::BLACK, joined(yellow_screen, objects)},
+      {"cell backgrounds changed, no objects", qw::BLACK, yellow_screen},
+      {"cell backgrounds changed: same start", qw::BLACK, joined(yellow_screen, objects)},
+      {"few cells", qw::BLACK, objects},
+      {"few cells again", qw::BLACK, objects},
   };
   sf::Font font;
   ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
@@ -776,14 +767,12 @@ TEST_F(DisplayRenderTest, FramesSharingTheirStartLookLikePlainDrawing) {
     ASSERT_EQ(display().setBackgroundColor(frame.clear), 0);
     ASSERT_EQ(display().swapBuffers(), 0);  // nothing queued: shows and clears
     ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
-    const std::uint64_t copies_before = keptImageCopies();
     drawQueued(display(), frame.ops);
     ASSERT_EQ(display().renderFrame(), 0);
     const sf::Image fast = display().captureFrame();
 
     ASSERT_EQ(fast.getSize(), plain.getSize());
     EXPECT_GT(glyphPixels(font, frame.ops, clear, plain), 100);
-    EXPECT_EQ(keptImageCopies() - copies_before, frame.copies ? 1u : 0u);
     const Difference d = compare(plain, fast);
     EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
                            << d.first_x << ", " << d.first_y << ")";
