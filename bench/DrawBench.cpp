@@ -2,7 +2,8 @@
 // display() + clear() with nothing drawn, the display manager's drawCh() for
 // every cell + swapBuffers() (with characters changing every frame, and the
 // same screen every frame, which is not shown again, alone and with small
-// pictures on it, off the pixel grid or partly on it), cells outside the
+// pictures on it, off the pixel grid or partly on it, a title screen of
+// mostly spaces), cells outside the
 // window against as many inside, and a rectangle and a text drawn per cell.
 // The same changing frame drawn by libtcod is in TcodBench.cpp. Each case
 // prints what the renderer did per frame (cells tiled, batched, drawn alone,
@@ -154,6 +155,37 @@ void BM_DrawChFullScreenFewChanging(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size() + 15));
 }
 
+// A title screen as a game draws it: every cell, most of them spaces on the
+// clear colour (a picture's empty parts), a border and a few lines of text,
+// and a prompt that blinks, so every frame is painted.
+void BM_DrawChTitleScreen(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const CountsPerFrame counts(state);
+  std::vector<ScreenCell> cells;
+  for (int y = 0; y < dm.getVertical(); y++) {
+    for (int x = 0; x < dm.getHorizontal(); x++) {
+      const bool border =
+          x == 0 || y == 0 || x == dm.getHorizontal() - 1 || y == dm.getVertical() - 1;
+      const bool text = y % 6 == 3 && x > 30 && x < 98 && x % 7 != 0;
+      cells.push_back({qw::Vector(static_cast<float>(x), static_cast<float>(y)),
+                       border ? '#'
+                       : text ? static_cast<char>('a' + x % 26)
+                              : ' ',
+                       qw::Color(1 + y % 7)});
+    }
+  }
+  static int frame = 0;
+  for (auto _ : state) {
+    drawScreen(dm, cells);
+    frame++;
+    for (int i = 0; i < 15; i++)
+      dm.drawCh(qw::Vector(static_cast<float>(56 + i), 40),
+                frame % 2 == 0 ? "Press P to play"[i] : ' ', qw::YELLOW);
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size() + 15));
+}
+
 // A game's frame: the same full-screen background, then 30 small pictures of
 // 5 x 2 characters moving by fractions of a cell, so off the pixel grid; with
 // `mixed`, every other picture stands on whole cells, so batches of cells on
@@ -252,6 +284,7 @@ BENCHMARK(BM_DisplayAndClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenSame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenFewChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawChTitleScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_DrawChBackgroundAndPictures, moving, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
