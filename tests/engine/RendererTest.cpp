@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayPlatform.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
 #include "render/GraphicsCompat.h"
@@ -70,6 +71,7 @@ class RendererTest : public ::testing::Test {
   void SetUp() override {
     m_p_window = qw::makeWindow(sf::Vector2u(1024, 768), "RendererTest");
     ASSERT_TRUE(m_p_window->isOpen()) << "needs an X server (xvfb-run)";
+    qw::DisplayPlatform::keepGlDriverLoaded();  // as the display manager does, for the leak check
     ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
     m_renderer.attach(*m_p_window, m_font, qw::CellGeometry());
   }
@@ -232,6 +234,7 @@ TEST(TileAtlasTest, HoldsTheTilesInUseInSlotsThatStay) {
   const std::unique_ptr<sf::RenderWindow> p_window =
       qw::makeWindow(sf::Vector2u(1024, 768), "TileAtlasTest");
   ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
   sf::Font font;
   ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
   qw::TileAtlas atlas;
