@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include <qw/Clock.h>
+#include <qw/TimeSource.h>
 
 namespace qw {
 
@@ -11,17 +12,19 @@ long long monotonicMicroseconds() {
          static_cast<long long>(now.tv_nsec) / 1000LL;
 }
 
-Clock::Clock() : m_previous_time(monotonicMicroseconds()) {}
+Clock::Clock() : Clock(systemTimeSource()) {}
+
+Clock::Clock(const TimeSource& source) : m_p_source(&source), m_previous_time(source.now()) {}
 
 long long Clock::delta() {
-  const long long now = monotonicMicroseconds();
+  const long long now = m_p_source->now();
   const long long elapsed = now - m_previous_time;
   m_previous_time = now;
   return elapsed;
 }
 
 long long Clock::split() const {
-  return monotonicMicroseconds() - m_previous_time;
+  return m_p_source->now() - m_previous_time;
 }
 
 }  // namespace qw

@@ -1,5 +1,4 @@
-#include <cerrno>
-#include <ctime>
+#include <algorithm>
 
 #include <qw/Clock.h>
 #include <qw/DisplayManager.h>
@@ -15,20 +14,12 @@ namespace qw {
 namespace {
 
 const long long STEP_BUDGET_US = FRAME_TIME_DEFAULT * 1000LL;
-
-// Sleeps for `us` microseconds (> 0), resuming after signals.
-void sleepMicroseconds(long long us) {
-  timespec request{};
-  request.tv_sec = static_cast<time_t>(us / 1000000LL);
-  request.tv_nsec = static_cast<long>((us % 1000000LL) * 1000LL);
-  timespec remaining{};
-  while (nanosleep(&request, &remaining) == -1 && errno == EINTR)
-    request = remaining;
-}
+// The most a step carries into the next: one step's budget.
+const long long MAX_CARRY_US = STEP_BUDGET_US;
 
 }  // namespace
 
-GameManager::GameManager() {
+GameManager::GameManager() : m_p_time_source(&systemTimeSource()) {
   setType("GameManager");
 }
 
@@ -102,7 +93,7 @@ void GameManager::run() {
 }
 
 long long GameManager::runStep(long long adjust) {
-  Clock clock;
+  Clock clock(*m_p_time_source);
   clock.delta();
 
   LogManager::getInstance().beginStep();
@@ -117,12 +108,19 @@ long long GameManager::runStep(long long adjust) {
   const long long planned_sleep = STEP_BUDGET_US - loop_time - adjust;
   clock.delta();
   if (planned_sleep > 0)
-    sleepMicroseconds(planned_sleep);
+    m_p_time_source->sleep(planned_sleep);
   const long long actual_sleep = clock.split();
   m_step_count++;
 
   const long long oversleep = actual_sleep - planned_sleep;
-  return oversleep < 0 ? 0 : oversleep;
+  return std::clamp(oversleep, 0LL, MAX_CARRY_US);
+}
+
+void GameManager::setTimeSource(TimeSource* p_source) {
+  m_p_time_source = p_source != nullptr ? p_source : &systemTimeSource();
+}
+TimeSource& GameManager::getTimeSource() const {
+  return *m_p_time_source;
 }
 
 void GameManager::setGameOver(bool new_game_over) {

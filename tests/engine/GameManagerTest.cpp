@@ -1,11 +1,11 @@
 // Tests of GameManager and Manager: start-up and shut-down order, the loop
-// step (event order, step counts, sleep and carried overrun), run() and event
-// broadcast. The managers open a window: run under a display (Xvfb).
+// step (event order, step counts, sleep and carried overrun, on a clock of
+// the test's that moves only when told), run() and event broadcast. The
+// managers open a window: run under a display (Xvfb).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,16 +20,13 @@
 #include <qw/ResourceManager.h>
 #include <qw/WorldManager.h>
 
+#include "FakeTimeSource.h"
 #include "TestSupport.h"
 
 namespace {
 
-void sleepMs(long ms) {
-  timespec t{0, ms * 1000000L};
-  nanosleep(&t, nullptr);
-}
-
-// Records what the loop does to it into a trace that outlives the object.
+// Records what the loop does to it into a trace that outlives the object;
+// its step handler can take time on the test's clock.
 class Probe : public qw::Object {
  public:
   explicit Probe(std::vector<std::string>* p_trace, std::string name = "probe")
@@ -44,8 +41,8 @@ class Probe : public qw::Object {
       return 0;
     const int count = static_cast<const qw::EventStep*>(p_e)->getStepCount();
     m_p_trace->push_back(m_name + " step " + std::to_string(count));
-    if (count == sleep_at_step)
-      sleepMs(40);
+    if (p_clock != nullptr)
+      p_clock->advance(count == long_step ? long_step_us : work_us);
     if (count == delete_at_step)
       qw::WorldManager::getInstance().markForDelete(this);
     if (count == game_over_at_step)
@@ -60,7 +57,12 @@ class Probe : public qw::Object {
     return 0;
   }
 
-  int sleep_at_step = -1;
+  // The clock the handler's work moves: work_us each step, long_step_us in
+  // step long_step.
+  qwtest::FakeTimeSource* p_clock = nullptr;
+  long long work_us = 0;
+  int long_step = -1;
+  long long long_step_us = 0;
   int delete_at_step = -1;
   int game_over_at_step = -1;
   int spawn_at_step = -1;
@@ -99,32 +101,37 @@ const std::vector<std::string> SHUT_DOWN_ORDER = {
     "DisplayManager is shutting down.",  "LogManager is shutting down.",
 };
 
+// The managers started, the loop on a clock of the test's.
 class GameManagerTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(gm.startUp(), 0); }
-  void TearDown() override { gm.shutDown(); }
+  void SetUp() override {
+    ASSERT_EQ(gm.startUp(), 0);
+    gm.setTimeSource(&clock);
+  }
+  void TearDown() override {
+    gm.setTimeSource(nullptr);
+    gm.shutDown();
+  }
 
-  // One step, timed from outside like the loop would see it.
+  // A probe whose step handler works `work_us` on the test's clock.
+  Probe* worker(long long work_us) {
+    Probe* p_probe = new Probe(&trace);
+    p_probe->p_clock = &clock;
+    p_probe->work_us = work_us;
+    return p_probe;
+  }
+
+  // One step, with the time it took on the test's clock.
   long long timedStep(long long adjust, long long* p_elapsed_us) {
-    qw::Clock clock;
+    const long long before = clock.now();
     const long long result = gm.runStep(adjust);
-    *p_elapsed_us = clock.split();
+    *p_elapsed_us = clock.now() - before;
     return result;
   }
 
-  // How long a light step works when it does not sleep: an adjustment of a
-  // whole budget leaves no sleep, so runStep returns its own work time. Runs
-  // a first step before, since the window's first frame may be slow.
-  long long lightStepWork() {
-    gm.runStep(0);
-    return gm.runStep(33000);
-  }
-
-  // Allowed scheduling noise of one step, in microseconds.
-  static constexpr long long SLACK_US = 8000;
-
   qwtest::ScopedWorkDir dir;
   qw::GameManager& gm = qw::GameManager::getInstance();
+  qwtest::FakeTimeSource clock;
   std::vector<std::string> trace;
 };
 
@@ -315,95 +322,184 @@ TEST_F(GameManagerTest, StepEventsCountFromZero) {
 }
 
 TEST_F(GameManagerTest, OverrunIsReturnedAndMadeUpNextStep) {
-  Probe* p_probe = new Probe(&trace);
-  p_probe->sleep_at_step = 2;
-  const long long work = lightStepWork();
+  Probe* p_probe = worker(0);
+  p_probe->long_step = 0;
+  p_probe->long_step_us = 40000;
+  // 40 ms of work against a 33 ms budget: no sleep, 7 ms carried.
   long long elapsed = 0;
   const long long overrun = timedStep(0, &elapsed);
-  // 40 ms of work against a 33 ms budget: no sleep, 7 ms (plus the loop's own
-  // work) carried.
-  EXPECT_GE(overrun, 7000);
-  EXPECT_LT(overrun, 7000 + work + SLACK_US);
-  EXPECT_GE(elapsed, 40000);
-  EXPECT_LT(elapsed, 40000 + work + SLACK_US);
+  EXPECT_EQ(overrun, 7000);
+  EXPECT_EQ(elapsed, 40000);
+  EXPECT_TRUE(clock.sleeps.empty());
 
-  // The next (light) step sleeps the carried time less.
-  const long long next = timedStep(overrun, &elapsed);
-  EXPECT_GE(elapsed, 33000 - overrun);
-  EXPECT_LT(elapsed, 33000 - overrun + SLACK_US);
-  EXPECT_GE(next, 0);
-  EXPECT_LT(next, SLACK_US);
+  // The next step sleeps the carried time less, and is back on schedule.
+  EXPECT_EQ(timedStep(overrun, &elapsed), 0);
+  EXPECT_EQ(elapsed, 26000);
+  EXPECT_EQ(clock.sleeps, std::vector<long long>{26000});
 }
 
-TEST_F(GameManagerTest, OverrunAddsTheAdjustment) {
-  Probe* p_probe = new Probe(&trace);
-  p_probe->sleep_at_step = 2;
-  const long long work = lightStepWork();
-  long long elapsed = 0;
-  const long long overrun = timedStep(500, &elapsed);
-  EXPECT_GE(overrun, 7500);
-  EXPECT_LT(overrun, 7500 + work + SLACK_US);
-  EXPECT_LT(elapsed, 40000 + work + SLACK_US);  // no sleep
-}
-
-TEST_F(GameManagerTest, AdjustmentShortensTheSleep) {
-  const long long work = lightStepWork();
-  // Light steps: the sleep is the budget less the work and the adjustment;
-  // with nothing left there is no sleep and the excess is carried on.
-  const long long adjustments[] = {0, 10000, 20000, 33000, 100000};
-  for (long long adjust : adjustments) {
-    SCOPED_TRACE(adjust);
+TEST_F(GameManagerTest, SleepIsTheBudgetLessWorkAndAdjustment) {
+  struct Case {
+    long long work;
+    long long adjust;
+    std::vector<long long> sleeps;
+    long long result;
+  };
+  const Case cases[] = {
+      {0, 0, {33000}, 0},        {1000, 0, {32000}, 0}, {1000, 10000, {22000}, 0},
+      {1000, 31999, {1}, 0},     {1000, 32000, {}, 0},  // nothing left: no sleep, nothing carried
+      {1000, 40000, {}, 8000},                          // the excess is carried on
+      {40000, 500, {}, 7500},                           // an overrun adds the adjustment
+      {1000, 100000, {}, 33000},                        // carried at most one step's budget
+      {10000000, 0, {}, 33000},                         // a handler that blocked 10 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "work " << c.work << ", adjust " << c.adjust);
+    clock.sleeps.clear();
+    trace.clear();
+    Probe* p_probe = worker(c.work);
     long long elapsed = 0;
-    const long long result = timedStep(adjust, &elapsed);
-    const long long budget_left = 33000 - adjust;
-    EXPECT_GE(elapsed, std::max(budget_left, 0LL));
-    EXPECT_LT(elapsed, std::max(budget_left, work) + SLACK_US);
-    EXPECT_GE(result, std::max(-budget_left, 0LL));
-    EXPECT_LT(result, std::max(-budget_left, 0LL) + work + SLACK_US);
+    EXPECT_EQ(timedStep(c.adjust, &elapsed), c.result);
+    EXPECT_EQ(clock.sleeps, c.sleeps);
+    EXPECT_EQ(elapsed, std::max(c.work, 33000 - c.adjust));
+    p_probe->p_clock = nullptr;  // works no more in the next case's step
+    qw::WorldManager::getInstance().markForDelete(p_probe);
   }
 }
 
-TEST_F(GameManagerTest, LightStepsAreNeverNegativeAndAverage33ms) {
-  new Probe(&trace);
-  const int steps = 20;
-  const long long carried_in = gm.runStep(0);
-  long long adjust = carried_in;
-  qw::Clock clock;
+TEST_F(GameManagerTest, OversleepIsReturnedAndUndersleepIsNot) {
+  struct Case {
+    long long oversleep;
+    long long result;
+  };
+  const Case cases[] = {{0, 0}, {150, 150}, {-200, 0}, {33000, 33000}, {10000000, 33000}};
+  worker(2000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oversleep);
+    clock.sleeps.clear();
+    clock.oversleepBy({c.oversleep});
+    long long elapsed = 0;
+    EXPECT_EQ(timedStep(0, &elapsed), c.result);
+    EXPECT_EQ(clock.sleeps, std::vector<long long>{31000});
+    EXPECT_EQ(elapsed, 33000 + c.oversleep);
+  }
+}
+
+TEST_F(GameManagerTest, OversleepsArePaidBackOverManySteps) {
+  const long long work = 2500;
+  worker(work);
+  const int steps = 90;
+  std::vector<long long> extras;
+  for (int i = 0; i < steps; i++)
+    extras.push_back(i * 337 % 1900);  // 0 .. 1.9 ms, irregular
+  clock.oversleepBy(extras);
+  const long long start = clock.now();
+  long long adjust = 0;
   for (int i = 0; i < steps; i++) {
-    long long elapsed = 0;
-    adjust = timedStep(adjust, &elapsed);
-    ASSERT_GE(adjust, 0) << "step " << i;
-    ASSERT_LT(adjust, SLACK_US) << "step " << i;
-    EXPECT_GE(elapsed, 33000 - SLACK_US) << "step " << i;
+    SCOPED_TRACE(i);
+    const long long previous = adjust;
+    adjust = gm.runStep(adjust);
+    EXPECT_EQ(clock.sleeps.back(), 33000 - work - previous);
+    EXPECT_EQ(adjust, extras[i]);
   }
-  // Each step pays back the previous step's oversleep, so the steps add up to
-  // the budget, less what was carried in, plus what is still carried out.
-  const double mean_ms = static_cast<double>(clock.split() + carried_in - adjust) / 1000.0 / steps;
-  EXPECT_NEAR(mean_ms, 33.0, 0.25);
+  ASSERT_EQ(clock.sleeps.size(), static_cast<std::size_t>(steps));
+  // Each step pays back the last one's oversleep: the steps add up to the
+  // budget exactly, plus what the last step still carries out.
+  EXPECT_EQ(clock.now() - start, steps * 33000LL + adjust);
+}
+
+// After a stall of 10 s, in a handler or with the process stopped during the
+// sleep, one step runs without sleeping, then the loop keeps its pace.
+TEST_F(GameManagerTest, CatchUpAfterAStallIsAtMostOneStep) {
+  struct Case {
+    const char* name;
+    bool in_handler;
+  };
+  const Case cases[] = {{"a handler blocks", true}, {"the process is stopped", false}};
+  const long long work = 1000;
+  const long long stall = 10000000;
+  const int stall_step = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::FakeTimeSource stalling;
+    gm.setTimeSource(&stalling);
+    Probe* p_probe = worker(work);
+    p_probe->p_clock = &stalling;
+    if (c.in_handler) {
+      p_probe->long_step = gm.getStepCount() + stall_step;
+      p_probe->long_step_us = work + stall;
+    } else {
+      std::vector<long long> extras(stall_step + 1, 0);
+      extras[stall_step] = stall;
+      stalling.oversleepBy(extras);
+    }
+    std::vector<long long> results;
+    std::vector<long long> lengths;
+    long long adjust = 0;
+    for (int i = 0; i < 10; i++) {
+      const long long before = stalling.now();
+      const std::size_t sleeps_before = stalling.sleeps.size();
+      adjust = gm.runStep(adjust);
+      results.push_back(adjust);
+      lengths.push_back(stalling.sleeps.size() > sleeps_before ? stalling.now() - before : -1);
+    }
+    // -1: a step that did not sleep.
+    const long long stalled = c.in_handler ? -1 : 33000 + stall;
+    const std::vector<long long> expected_results = {0, 0, 0, 33000, work, 0, 0, 0, 0, 0};
+    const std::vector<long long> expected_lengths = {33000,        33000, 33000, stalled, -1,
+                                                     33000 - work, 33000, 33000, 33000,   33000};
+    EXPECT_EQ(results, expected_results);
+    EXPECT_EQ(lengths, expected_lengths);
+    qw::WorldManager::getInstance().markForDelete(p_probe);
+    gm.runStep(0);  // deletes the probe
+    gm.setTimeSource(&clock);
+  }
 }
 
 TEST_F(GameManagerTest, RunDoesNothingWhenGameIsOver) {
   new Probe(&trace);
   gm.setGameOver(true);
-  qw::Clock clock;
+  const long long before = clock.now();
   gm.run();
-  EXPECT_LT(clock.split(), 5000);
+  EXPECT_EQ(clock.now(), before);
+  EXPECT_TRUE(clock.sleeps.empty());
   EXPECT_EQ(gm.getStepCount(), 0);
   EXPECT_TRUE(trace.empty());
 }
 
 TEST_F(GameManagerTest, RunFinishesTheStepThatEndsTheGame) {
-  Probe* p_probe = new Probe(&trace);
+  Probe* p_probe = worker(500);
   p_probe->game_over_at_step = 2;
-  qw::Clock clock;
   gm.run();
-  const long long elapsed = clock.split();
   EXPECT_EQ(gm.getStepCount(), 3);
   ASSERT_EQ(trace.size(), 6u);
   EXPECT_EQ(trace[4], "probe step 2");
-  EXPECT_EQ(trace[5], "probe draw");     // the last step ran to its end
-  EXPECT_GE(elapsed, 3 * 33000 - 4000);  // ... including its sleep
-  EXPECT_LT(elapsed, 3 * 33000 + 10000);
+  EXPECT_EQ(trace[5], "probe draw");  // the last step ran to its end
+  // ... including its sleep; each result was fed to the next step.
+  EXPECT_EQ(clock.sleeps, std::vector<long long>(3, 32500));
+}
+
+TEST_F(GameManagerTest, RunFeedsEachOversleepToTheNextStep) {
+  Probe* p_probe = worker(500);
+  p_probe->game_over_at_step = 3;
+  clock.oversleepBy({120, 0, 700, 40});
+  gm.run();
+  const std::vector<long long> expected = {32500, 32380, 32500, 31800};
+  EXPECT_EQ(clock.sleeps, expected);
+}
+
+// On the system's clock the steps keep at least their pace: a slow machine
+// can only make them longer.
+TEST_F(GameManagerTest, ThirtyRealStepsTakeAtLeast990ms) {
+  gm.setTimeSource(nullptr);
+  EXPECT_EQ(&gm.getTimeSource(), &qw::systemTimeSource());
+  Probe* p_probe = new Probe(&trace);
+  p_probe->game_over_at_step = 29;
+  const long long before = qw::monotonicMicroseconds();
+  gm.run();
+  const long long elapsed = qw::monotonicMicroseconds() - before;
+  EXPECT_EQ(gm.getStepCount(), 30);
+  EXPECT_GE(elapsed, 30 * 33000);
 }
 
 TEST(ManagerOnEventTest, DeliversToEveryObjectPresentAtTheStart) {

@@ -2,11 +2,16 @@
 
 namespace qw {
 
-// Measures elapsed time on the monotonic clock, in microseconds.
+class TimeSource;
+
+// Measures elapsed time in microseconds, on the system's monotonic clock or
+// on a given time source.
 class Clock {
  public:
-  // Starts measuring from now.
+  // Starts measuring from now, on the system's monotonic clock.
   Clock();
+  // Starts measuring from now on `source`, which must outlive the clock.
+  explicit Clock(const TimeSource& source);
 
   // Microseconds since the previous delta() (or construction); restarts.
   long long delta();
@@ -15,6 +20,7 @@ class Clock {
   long long split() const;
 
  private:
+  const TimeSource* m_p_source;
   long long m_previous_time;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qw/Manager.h>
+#include <qw/TimeSource.h>
 
 namespace qw {
 
@@ -28,8 +29,15 @@ class GameManager : public Manager {
 
   // One loop step: step event, input, world update, draw, swap, then sleep to
   // the 33 ms budget less `adjust`. Returns this step's oversleep (or carried
-  // overrun) in microseconds, never negative: the next step's adjustment.
+  // overrun) in microseconds, the next step's adjustment: never negative and
+  // at most one step's budget (33000), so that after a stall (a stopped
+  // process, a long handler) at most a step or two run back to back.
   long long runStep(long long adjust);
+
+  // The clock the loop reads and sleeps on; null restores the system's
+  // monotonic clock (the default). `p_source` must outlive its use.
+  void setTimeSource(TimeSource* p_source);
+  TimeSource& getTimeSource() const;
 
   void setGameOver(bool new_game_over = true);
   bool getGameOver() const;
@@ -43,6 +51,7 @@ class GameManager : public Manager {
   bool m_ready = false;  // the last startUp() started every manager
   int m_step_count = 0;
   int m_frame_time = FRAME_TIME_DEFAULT;
+  TimeSource* m_p_time_source;
 };
 
 }  // namespace qw
