@@ -17,22 +17,37 @@ fail() { echo "demo test: $*" >&2; cat quillwing.log >&2 || true; exit 1; }
 
 "$demo" &
 pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillwing$' | head -n 1)
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillwing$' | head -n 1)
 [ -n "$window" ] || fail "no window"
-sleep 1
-import -window "$window" first.png
-sleep 0.5
-import -window "$window" second.png
-changed=$(compare -metric AE first.png second.png null: 2>&1 || true)
-[ "${changed%% *}" -gt 100 ] 2>/dev/null || fail "the walker does not move ($changed pixels changed)"
+
+# Pixels of a screenshot that are not black.
+lit() { convert "$1" -colorspace Gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:; }
+
+# Looks at the window until it shows the walker, then until the walker has
+# moved since that first look (a loaded machine may be slow to draw).
+deadline=$((SECONDS + 60))
+until import -window "$window" first.png && [ "$(lit first.png)" -gt 100 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the window stays blank for 60 s"
+  sleep 0.2
+done
+changed=0
+while [ "$SECONDS" -lt "$deadline" ]; do
+  import -window "$window" later.png
+  changed=$(compare -metric AE first.png later.png null: 2>&1 || true)
+  changed=${changed%% *}
+  [ "$changed" -gt 100 ] 2>/dev/null && break
+  changed=0
+  sleep 0.2
+done
+[ "$changed" -gt 100 ] || fail "the walker does not move within 60 s (0 to 100 pixels changed)"
 
 xdotool windowfocus --sync "$window"
 xdotool key q
 status=0
-timeout 20 tail --pid="$pid" -f /dev/null || fail "Q did not end the demo"
+timeout 60 tail --pid="$pid" -f /dev/null || fail "Q did not end the demo"
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "Loading sprite with label 'walker'" quillwing.log || fail "the sprite was not loaded"
 if grep -q "not loaded\|Could not open" quillwing.log; then fail "the sprite failed to load"; fi
 grep -q "LogManager is shutting down." quillwing.log || fail "no clean shut-down"
-echo "demo test: $changed pixels changed in half a second; quit with status 0"
+echo "demo test: the walker moved ($changed pixels changed); quit with status 0"

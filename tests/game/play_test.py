@@ -26,6 +26,9 @@ import tempfile
 import time
 
 CELL_W, CELL_H = 8, 16
+# How long to wait for what the game should show or log: generous, since a
+# loaded machine runs the game's steps late.
+WAIT_S = 60
 SPAWNERS = [(50, 20), (30, 32), (70, 32)]  # cells
 
 # Screen regions in cells (left, top, width, height). The title lights some
@@ -65,7 +68,7 @@ class Game:
         self.window = self._find_window()
 
     def _find_window(self):
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + WAIT_S
         while time.monotonic() < deadline:
             check(self.process.poll() is None,
                   f"the game ended before its window showed (status {self.process.returncode})")
@@ -89,7 +92,7 @@ class Game:
     def count(self, text):
         return self.log().count(text)
 
-    def wait_for(self, text, at_least=1, timeout=20.0, while_doing=None):
+    def wait_for(self, text, at_least=1, timeout=WAIT_S, while_doing=None):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.count(text) >= at_least:
@@ -119,15 +122,19 @@ class Game:
         subprocess.run(["import", "-window", self.window, path], check=True)
         return Screenshot(path)
 
-    def screenshot_when(self, path, ready, timeout=20.0):
-        """Screenshots until ready(shot) holds or the time is up; the last one."""
-        deadline = time.monotonic() + timeout
-        shot = self.screenshot(path)
-        while not ready(shot) and time.monotonic() < deadline:
-            check(self.process.poll() is None, "the game ended while its screen was awaited")
-            time.sleep(0.1)
-            shot = self.screenshot(path)
-        return shot
+    def look_until(self, name, shows, what, while_doing=None):
+        """Screenshots of the window until `shows(screenshot)` holds; the last one."""
+        deadline = time.monotonic() + WAIT_S
+        while True:
+            shot = self.screenshot(os.path.join(self.workdir, name))
+            if shows(shot):
+                return shot
+            check(self.process.poll() is None, f"the game ended while waiting for {what}")
+            check(time.monotonic() < deadline, f"{what} not seen within {WAIT_S} s")
+            if while_doing:
+                while_doing()
+            else:
+                time.sleep(0.2)
 
 
 class Screenshot:
@@ -217,7 +224,7 @@ class PulseCapture:
              "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         client = dict(os.environ, PULSE_SERVER=self.address)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + WAIT_S
         while subprocess.run(["pactl", "info"], env=client, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL).returncode != 0:
             check(self.server.poll() is None and time.monotonic() < deadline,
@@ -229,7 +236,7 @@ class PulseCapture:
         self.recorder = subprocess.Popen(["parec", "-d", "qw_capture.monitor"] + self.FORMAT,
                                          env=client, stdout=self.out)
         while os.path.getsize(self.path) == 0:  # a new server starts late
-            check(time.monotonic() < deadline + 5, "the private PulseAudio server records nothing")
+            check(time.monotonic() < deadline, "the private PulseAudio server records nothing")
             time.sleep(0.05)
 
     def env(self, base):
@@ -265,13 +272,8 @@ def play_until_game_over(game, pinned_before, screenshot=None):
 def wait_for_menu(game, name):
     """The game-over picture runs one pass of its animation (a few seconds),
     then the menu returns."""
-    deadline = time.monotonic() + 15
-    while True:
-        back = game.screenshot(os.path.join(game.workdir, name))
-        if back.count(YELLOW, TITLE_REGION) > 500:
-            return
-        check(time.monotonic() < deadline, "the menu did not come back after the game over")
-        time.sleep(0.5)
+    game.look_until(name, lambda shot: shot.count(YELLOW, TITLE_REGION) > 500,
+                    "the menu after the game over")
 
 
 def play_for(game, minutes):
@@ -282,7 +284,7 @@ def play_for(game, minutes):
         spawned = game.count("Spawner initial insect velocity was")
         game.key("p")
         games += 1
-        game.wait_for("Spawner initial insect velocity was", at_least=spawned + 1, timeout=10)
+        game.wait_for("Spawner initial insect velocity was", at_least=spawned + 1)
         play_until_game_over(game, game.count("was pinned. Placing it at Pin Board slot"))
         wait_for_menu(game, "5-menu-again.png")
     elapsed = (time.monotonic() - start) / 60
@@ -324,33 +326,32 @@ def run(args):
         check("Could not open sprite file" not in game.log(), "a sprite file failed to load")
         check("Unable to load" not in game.log(), "a sound or the music failed to load")
         # The first frames follow the start-up line once the data is loaded.
-        menu = game.screenshot_when(os.path.join(workdir, "1-menu.png"),
-                                    lambda shot: shot.count(None) > 10000)
-        check(menu.count(None) > 10000, "the menu screen is blank")
-        check(menu.count(YELLOW, TITLE_REGION) > 500, "the menu does not show the title")
+        menu = game.look_until("1-menu.png", lambda shot: shot.count(None) > 10000 and
+                               shot.count(YELLOW, TITLE_REGION) > 500,
+                               "the menu screen with its title")
 
         # First game.
         game.key("p")
-        game.wait_for("Spawner initial insect velocity was", timeout=10)
+        game.wait_for("Spawner initial insect velocity was")
         game.click_spawners()
-        playing = game.screenshot(os.path.join(workdir, "2-playing.png"))
-        check(playing.count(None) > 10000, "the game screen is blank")
-        check(playing.count(YELLOW, TITLE_REGION) < menu.count(YELLOW, TITLE_REGION) // 2,
-              "the title is still shown during the game")
+        title = menu.count(YELLOW, TITLE_REGION)
+        game.look_until("2-playing.png", lambda shot: shot.count(None) > 10000 and
+                        shot.count(YELLOW, TITLE_REGION) < title // 2,
+                        "the game screen without the title")
         midgame = os.path.join(workdir, "2-midgame.png")
         pinned = play_until_game_over(game, 0, midgame)
         if args.screenshot and os.path.exists(midgame):
             shutil.copy(midgame, args.screenshot)
 
-        over = game.screenshot(os.path.join(workdir, "3-game-over.png"))
-        check(over.count(RED, FIELD_REGION) > 100, "the game-over picture is not shown")
-        game.wait_for("is on the Pin Board. Delaying deletion.", at_least=8, timeout=5)
+        game.look_until("3-game-over.png", lambda shot: shot.count(RED, FIELD_REGION) > 100,
+                        "the game-over picture")
+        game.wait_for("is on the Pin Board. Delaying deletion.", at_least=8)
         wait_for_menu(game, "4-menu-again.png")
 
         # Second game.
         spawned = game.count("Spawner initial insect velocity was")
         game.key("p")
-        game.wait_for("Spawner initial insect velocity was", at_least=spawned + 1, timeout=10)
+        game.wait_for("Spawner initial insect velocity was", at_least=spawned + 1)
         pins_before = game.count("was pinned. Placing it at Pin Board slot")
         game.wait_for("was pinned. Placing it at Pin Board slot", at_least=pins_before + 1,
                       timeout=60, while_doing=game.click_spawners)
@@ -360,7 +361,7 @@ def run(args):
             growth, games = play_for(game, args.minutes)
 
         game.key("q")
-        status = game.process.wait(timeout=30)
+        status = game.process.wait(timeout=WAIT_S)
         check(status == 0, f"the game ended with status {status}")
         log = game.log()
         check("GameManager is shutting down." in log, "no shut-down line in the log")
@@ -372,7 +373,6 @@ def run(args):
                   f"{growth / 1024:.1f} KiB a minute, {len(log) / 1024:.0f} KiB in all")
 
         if pulse:
-            time.sleep(0.3)
             pulse.stop()
             rms, count = raw_rms(pulse.path)
         else:

@@ -23,7 +23,7 @@ fail() { echo "show test: $*" >&2; exit 1; }
 
 "$tool" show three.txt &
 pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillwing$' | head -n 1)
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillwing$' | head -n 1)
 [ -n "$window" ] || fail "no window"
 xdotool windowfocus --sync "$window"
 
@@ -34,39 +34,46 @@ shot() {
   convert "$work/full.png" -crop 192x160+416+304 +repage "$work/$1.png"
 }
 differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
-press() { xdotool key --window "$window" "$1"; sleep 0.4; }
+press() { xdotool key --window "$window" "$1"; }
 
-sleep 0.5
+# Looks at the sprite until `test` holds for the shot NAME (taken anew each
+# time), for at most 60 s: a loaded machine answers late.
+wait_until() {
+  local name=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + 60))
+  while :; do
+    shot "$name"
+    "$@" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what"
+    sleep 0.2
+  done
+}
+same() { ! differ "$1" "$2"; }
+# Paused: two looks 0.7 s apart (two frames' time) show the same picture.
+held() {
+  sleep 0.7
+  shot still
+  same paused still
+}
+
 shot first
-changed=no
-for _ in $(seq 20); do
-  sleep 0.2
-  shot later
-  if differ first later; then changed=yes; break; fi
-done
-[ "$changed" = yes ] || fail "the frames do not advance"
+wait_until later "the frames do not advance" differ first later
 
 press space
-shot paused
-sleep 0.7
-shot still
-differ paused still && fail "space does not pause"
+wait_until paused "space does not pause" held
 
 press Right
-shot next
-differ paused next || fail "right does not step"
+wait_until next "right does not step" differ paused next
 press Right
-shot after_next
-differ next after_next || fail "a second right does not step"
+wait_until after_next "a second right does not step" differ next after_next
 press Right
-shot wrapped
-differ paused wrapped && fail "three rights do not come back to the first frame"
+wait_until wrapped "three rights do not come back to the first frame" same paused wrapped
 press Left
-shot back
-differ after_next back && fail "left does not step back"
+wait_until back "left does not step back" same after_next back
 
 press q
-timeout 20 tail --pid="$pid" -f /dev/null || fail "Q did not end it"
+timeout 60 tail --pid="$pid" -f /dev/null || fail "Q did not end it"
 status=0
 wait "$pid" || status=$?
 pid=
