@@ -251,9 +251,9 @@ class InputEventTest : public ::testing::Test {
   }
 
   // Polls the window like the loop does until `count` events were delivered
-  // (at most 3 s), then polls a little longer to catch any extra ones.
+  // (at most 30 s), then polls a little longer to catch any extra ones.
   static void waitForEvents(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (g_received.size() < count && std::chrono::steady_clock::now() < deadline) {
       InputManager::getInstance().getInput();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -269,7 +269,7 @@ class InputEventTest : public ::testing::Test {
   void pointAt100() {
     ASSERT_TRUE(xdotool("mousemove --window " + m_window + " 300 200"));
     ASSERT_TRUE(xdotool("mousemove --window " + m_window + " 100 100"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline &&
            (g_received.empty() || g_received.back().x != 12.5f)) {
       InputManager::getInstance().getInput();
@@ -444,7 +444,7 @@ TEST_F(InputEventTest, CloseRequestEndsGameWithoutEvent) {
   XSync(p_display, False);
   XCloseDisplay(p_display);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!qw::GameManager::getInstance().getGameOver() &&
          std::chrono::steady_clock::now() < deadline) {
     InputManager::getInstance().getInput();

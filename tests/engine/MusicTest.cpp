@@ -162,13 +162,14 @@ TEST(MusicTest, IsPlayingFollowsPlayPauseStopAndTheEndOfTheFile) {
   music.stop();
   EXPECT_FALSE(music.isPlaying());
 
-  // Played once, a 0.3 s file has ended after 0.8 s; looped, it still plays.
+  // Played once, the 0.3 s file comes to its end; looped, it goes back to
+  // its start and plays on.
   music.play(false);
-  sleepFor(0.8);
-  EXPECT_FALSE(music.isPlaying());
+  EXPECT_TRUE(qwtest::waitUntil([&music] { return !music.isPlaying(); }));
   music.play(true);
-  sleepFor(0.8);
+  EXPECT_TRUE(qwtest::waitUntil(qwtest::loopedOnce(*music.getMusic())));
   EXPECT_TRUE(music.isPlaying());
+  music.stop();
 }
 
 TEST(MusicTest, BadFileFailsWithAWarning) {

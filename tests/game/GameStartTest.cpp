@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <initializer_list>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <qw/DisplayManager.h>
@@ -31,6 +29,8 @@
 #include "GameStart.h"
 #include "GameTestSupport.h"
 #include "Sequence.h"
+#include "SfmlTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ TEST_F(GameStartTest, StartMusicLoopsFromConstructionAcrossGames) {
 
   GameStart* p_start = new GameStart;
   EXPECT_TRUE(p_music->isPlaying());
-  // Three times the track's length later it is still playing: it loops.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // Past the track's end it went back to its start and plays on: it loops.
+  EXPECT_TRUE(qwtest::waitUntil(qwtest::loopedOnce(*p_music->getMusic())));
   EXPECT_TRUE(p_music->isPlaying());
 
   p_start->startGame();

@@ -152,8 +152,24 @@ class Program {
   // Focuses the window and types `key` into it, once a second, until the
   // program ends or `seconds` pass. True when it ended.
   bool typeUntilExit(const std::string& window, const std::string& key, double seconds) {
+    return typeUntil(window, key, seconds, [] { return false; });
+  }
+
+  // The same, until the log has a line holding `text`: true when it has,
+  // false when the program ended first or `seconds` passed.
+  bool typeUntilLogged(const std::string& window, const std::string& key, const std::string& text,
+                       double seconds) {
+    const auto logged = [&text] { return qwtest::readLogFile().find(text) != std::string::npos; };
+    return !typeUntil(window, key, seconds, logged) && logged();
+  }
+
+ private:
+  // Types `key` once a second until the program ends (true) or `done()`
+  // holds or `seconds` pass (false).
+  bool typeUntil(const std::string& window, const std::string& key, double seconds,
+                 const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && !done()) {
       shell("timeout 5 xdotool windowactivate " + window + " >/dev/null 2>&1");
       shell("timeout 5 xdotool mousemove --window " + window + " 20 20 >/dev/null 2>&1");
       shell("timeout 5 xdotool windowfocus " + window + " >/dev/null 2>&1");
@@ -167,7 +183,6 @@ class Program {
     return waitForExit(0);
   }
 
- private:
   pid_t m_pid = -1;
   bool m_exited = false;
   int m_status = -1;
@@ -245,9 +260,9 @@ TEST(TarrowenTest, WithEveryAssetMissingShowsAnEmptyMenuAndQuitsOnQ) {
   qwtest::ScopedWorkDir dir;  // the font only
   qwtest::useSilentAudio();
   Program program;
-  const std::string window = program.windowId(20);
+  const std::string window = program.windowId(60);
   ASSERT_FALSE(window.empty()) << "no window";
-  ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
+  ASSERT_TRUE(program.typeUntilExit(window, "q", 60)) << "still running after Q\n" << tails();
   EXPECT_EQ(program.status(), 0);
   EXPECT_EQ(terminalLines(),
             std::vector<std::string>{"data files failed to load: 13 sprites, 6 sounds, 1 music "
@@ -293,7 +308,7 @@ TEST(TarrowenTest, WithEveryAssetMissingShowsAnEmptyMenuAndQuitsOnQ) {
 // holds exactly the reason and "Error starting GameManager!", and the log has
 // the failure, the report and the shut-down, and loaded nothing.
 void expectFailedStart(Program& program, const std::string& reason, const std::string& failure) {
-  ASSERT_TRUE(program.waitForExit(20)) << "still running\n" << tails();
+  ASSERT_TRUE(program.waitForExit(60)) << "still running\n" << tails();
   EXPECT_EQ(program.status(), 1) << tails();
   EXPECT_EQ(terminalLines(), (std::vector<std::string>{reason, "Error starting GameManager!"}));
 
@@ -335,12 +350,12 @@ TEST(TarrowenTest, FailedLoadsAreCountedOnTheTerminal) {
     if (c.missing.empty())
       fs::permissions("tarrowen", fs::perms::none);
     Program program(obeyFilePermissions);
-    const std::string window = program.windowId(20);
+    const std::string window = program.windowId(60);
     if (window.empty() && program.waitForExit(1)) {
       ASSERT_NE(program.status(), NOT_PREPARED) << "root could not give up its file permissions";
     }
     ASSERT_FALSE(window.empty()) << "no window\n" << tails();
-    ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
+    ASSERT_TRUE(program.typeUntilExit(window, "q", 60)) << "still running after Q\n" << tails();
     fs::permissions("tarrowen", fs::perms::owner_all);
     EXPECT_EQ(program.status(), 0);
     EXPECT_EQ(terminalLines(),
@@ -401,7 +416,7 @@ TEST(TarrowenTest, WithoutAUsableFontStartUpSaysWhy) {
     if (c.present)
       dir.writeFile("qw-font.ttf", c.contents);
     Program program;
-    ASSERT_TRUE(program.waitForExit(20)) << "still running\n" << tails();
+    ASSERT_TRUE(program.waitForExit(60)) << "still running\n" << tails();
     const std::vector<std::string> terminal = terminalLines();
     ASSERT_FALSE(terminal.empty());
     const std::string expected =
@@ -445,7 +460,7 @@ TEST(TarrowenTest, WithoutAWritableLogStartUpSaysWhy) {
     qwtest::useSilentAudio();
     c.make();
     Program program(obeyFilePermissions);
-    ASSERT_TRUE(program.waitForExit(20)) << "still running\n" << tails();
+    ASSERT_TRUE(program.waitForExit(60)) << "still running\n" << tails();
     std::filesystem::permissions(".", std::filesystem::perms::owner_all);
     ASSERT_NE(program.status(), NOT_PREPARED) << "root could not give up its file permissions";
     EXPECT_EQ(program.status(), 1);
@@ -481,10 +496,12 @@ TEST(TarrowenTest, WithoutAWritableLogStartUpSaysWhy) {
 // terminal (the graphics library's messages go into the log).
 void playAGameAndQuit() {
   Program program;
-  const std::string window = program.windowId(20);
+  const std::string window = program.windowId(60);
   ASSERT_FALSE(window.empty()) << "no window";
-  EXPECT_FALSE(program.typeUntilExit(window, "p", 2)) << "P ended the program\n" << tails();
-  ASSERT_TRUE(program.typeUntilExit(window, "q", 20)) << "still running after Q\n" << tails();
+  EXPECT_TRUE(program.typeUntilLogged(window, "p", "Spawner initial insect velocity was", 60))
+      << "P started no game\n"
+      << tails();
+  ASSERT_TRUE(program.typeUntilExit(window, "q", 60)) << "still running after Q\n" << tails();
   EXPECT_EQ(program.status(), 0);
   EXPECT_EQ(terminalLines(), std::vector<std::string>{});
 }

@@ -328,7 +328,7 @@ PulseServer::PulseServer() : m_dir(makeTempDir("qwpulse").string()) {
     _exit(127);
   }
   // Ready once its socket takes connections.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (true) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -397,7 +397,17 @@ AudioCapture captureAudio(const std::function<int()>& body, double timeout_s) {
     ::close(go[1]);
     go[1] = -1;
     waitForChild(pid, timeout_s, capture);
-    sleepFor(0.3);  // what is still on its way from the child's last buffer
+    // What is still on its way from the child's last buffer: the recording
+    // goes on until it holds 0.3 s more than when the child ended.
+    const auto recorded = [&raw] {
+      std::error_code ec;
+      const auto size = fs::file_size(raw, ec);
+      return ec ? std::uintmax_t{0} : size;
+    };
+    const std::uintmax_t tail = recorded() + pa_usec_to_bytes(300000, &CAPTURE_SPEC);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recorded() < tail && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(recorder, SIGTERM);
     waitpid(recorder, nullptr, 0);
     recorder = -1;

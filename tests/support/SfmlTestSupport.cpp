@@ -95,4 +95,18 @@ bool isLooping(const sf::SoundStream& music) {
 #endif
 }
 
+double playingOffset(const sf::SoundStream& music) {
+  return music.getPlayingOffset().asSeconds();
+}
+
+std::function<bool()> loopedOnce(const sf::SoundStream& music) {
+  auto p_furthest = std::make_shared<double>(0.0);
+  return [&music, p_furthest] {
+    const double offset = playingOffset(music);
+    if (offset > *p_furthest)
+      *p_furthest = offset;
+    return *p_furthest > 0.1 && offset < *p_furthest - 0.05;
+  };
+}
+
 }  // namespace qwtest

@@ -11,6 +11,7 @@
 #include <SFML/Graphics.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,5 +54,10 @@ unsigned long windowId(const sf::RenderWindow& window);
 const sf::SoundBuffer* bufferOf(const sf::Sound& voice);
 bool isPaused(sf::SoundSource::Status status);
 bool isLooping(const sf::SoundStream& music);
+// How far into its file a music stream plays, in seconds.
+double playingOffset(const sf::SoundStream& music);
+// A condition for waitUntil(): true once the music, asked again and again,
+// has been seen playing past a tenth of a second and then back near its start.
+std::function<bool()> loopedOnce(const sf::SoundStream& music);
 
 }  // namespace qwtest

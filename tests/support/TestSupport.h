@@ -3,6 +3,7 @@
 // Shared helpers for the tests: a fresh temporary working directory (with the
 // font linked in, so the display can start) and reading the log back.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ int logCount(const std::string& message);
 // The level name (without its padding) of the last log line whose message
 // equals `message`, or "" when there is none.
 std::string logLevelOf(const std::string& message);
+
+// Asks `condition` every 10 ms until it holds (true) or `timeout_s` of real
+// time have passed (false): for what another thread, process or server does.
+bool waitUntil(const std::function<bool()>& condition, double timeout_s = 30.0);
 
 // Path of the font the build put beside the sources.
 std::string fontPath();
