@@ -31,6 +31,14 @@ bool capturedCleanly(const qwtest::AudioCapture& c) {
   return c.exited && c.exit_status == 0 && c.error.empty();
 }
 
+// Waits until the stream has begun to play (or has already come to its end),
+// so that the time a child plays is counted from the first sound, however
+// late a busy machine lets it start.
+void waitUntilPlaying(qw::Music& music) {
+  qwtest::waitUntil(
+      [&music] { return qwtest::playingOffset(*music.getMusic()) > 0.0 || !music.isPlaying(); });
+}
+
 // The committed 0.3 s MP3 tone cut after six whole frames (the first is the
 // encoder's header frame): about 0.13 s of it remains.
 std::string cutMp3() {
@@ -63,8 +71,10 @@ TEST(MusicTest, PlayLoopsWavAndMp3OnlyWhenAsked) {
       qw::Music music;
       if (music.loadMusic(c.file) != 0)
         return 2;
-      if (c.play != NOT_PLAYED)
+      if (c.play != NOT_PLAYED) {
         music.play(c.play == LOOPED);
+        waitUntilPlaying(music);
+      }
       sleepFor(1.2);
       music.stop();
       return 0;
@@ -105,6 +115,7 @@ TEST(MusicTest, Mp3CutAfterSomeFramesPlaysOnlyWhatItHas) {
     if (music.loadMusic("cut.mp3") != 0)
       return 2;
     music.play(false);
+    waitUntilPlaying(music);
     sleepFor(0.7);
     return 0;
   });
@@ -133,6 +144,7 @@ TEST(MusicTest, GameTrackOpensAndPlays) {
     if (music.getDuration() < 10.0)
       return 3;
     music.play(true);
+    waitUntilPlaying(music);
     sleepFor(1.0);
     return music.isPlaying() ? 0 : 4;
   });

@@ -105,12 +105,17 @@ TEST(SoundTest, StopAndPauseSilenceALoopingVoiceAndAnUnplayedOneIsSilent) {
       continue;
     }
     ASSERT_GE(start, 0.0) << describe(capture);
-    const double before = capture.rms(start, start + 0.2);
-    // Stopped or paused 0.3 s after the start; allow for scheduling.
-    const double after = capture.rms(start + 0.5, capture.seconds());
+    // Heard for a while (the voice is stopped or paused 0.3 s after play()),
+    // then silent for the rest: the 0.6 s the child still runs, less a
+    // little for its start of playing late on a busy machine.
+    const double end = capture.end(ONSET_LEVEL);
+    const double before = capture.rms(start, end);
+    const double after = capture.rms(end + 0.02, capture.seconds());
     RecordProperty(std::string(c.name) + ": rms before", std::to_string(before));
     RecordProperty(std::string(c.name) + ": rms after", std::to_string(after));
+    EXPECT_GT(end - start, 0.1);
     EXPECT_GT(before, HEARD_RMS);
+    EXPECT_GT(capture.seconds() - end, 0.3) << describe(capture);
     EXPECT_LT(after, SILENT_RMS);
   }
 }

@@ -141,6 +141,14 @@ double AudioCapture::onset(float threshold) const {
   return -1.0;
 }
 
+double AudioCapture::end(float threshold) const {
+  for (std::size_t i = samples.size(); i > 0; i--) {
+    if (std::fabs(samples[i - 1]) > threshold)
+      return static_cast<double>(i) / sample_rate;
+  }
+  return -1.0;
+}
+
 namespace {
 
 // Waits for the child (killing it after the deadline) and records how it

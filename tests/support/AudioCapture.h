@@ -35,6 +35,9 @@ struct AudioCapture {
   double rms(double from_s, double to_s) const;
   // Time of the first sample whose magnitude exceeds `threshold`, -1 if none.
   double onset(float threshold) const;
+  // Time just after the last sample whose magnitude exceeds `threshold`, -1
+  // if none.
+  double end(float threshold) const;
 };
 
 // Forks a child that plays into the capture, runs `body` and ends with
