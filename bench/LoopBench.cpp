@@ -1,7 +1,7 @@
 // Measures the length of game-loop steps: starts the engine, adds a few light
 // objects (8, or the count given), runs 300 steps with runStep (feeding each
-// result back as the next adjustment) and prints mean, median and 99th
-// percentile step length in ms. With 0 objects it is an engine window
+// result back as the next adjustment) and prints mean, median, spread
+// (standard deviation) and 99th percentile step length in ms. With 0 objects it is an engine window
 // presenting empty frames (a frame the same as the last is not shown again,
 // but once a second); with `present` 1 each step's frame differs from the last
 // by a space moving between two cells, so that every empty-looking frame is
@@ -9,6 +9,7 @@
 // from the build tree: xvfb-run -a bench/loop_bench [steps [objects [present]]]
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -107,11 +108,16 @@ int main(int argc, char** argv) {
   for (double ms : step_ms)
     sum += ms;
   const double mean = sum / steps;
+  double squares = 0;
+  for (double ms : step_ms)
+    squares += (ms - mean) * (ms - mean);
+  const double spread = std::sqrt(squares / steps);
   std::vector<double> sorted = step_ms;
   std::sort(sorted.begin(), sorted.end());
   std::printf("steps             %d (target %d ms each)\n", steps, qw::FRAME_TIME_DEFAULT);
   std::printf("mean step         %.3f ms\n", mean);
   std::printf("median step       %.3f ms\n", percentile(sorted, 0.5));
+  std::printf("spread (std dev)  %.3f ms\n", spread);
   std::printf("99th percentile   %.3f ms\n", percentile(sorted, 0.99));
   std::printf("min / max step    %.3f / %.3f ms\n", sorted.front(), sorted.back());
   std::printf("wall time / step  %.3f ms\n", total_ms / steps);
