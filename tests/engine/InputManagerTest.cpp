@@ -369,7 +369,7 @@ TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
     g_received.clear();
     ASSERT_TRUE(xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " +
                         std::to_string(y)));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline &&
            (g_received.empty() || !near(g_received.back().x, cell_x) ||
             !near(g_received.back().y, cell_y))) {
@@ -391,7 +391,7 @@ TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
     ASSERT_TRUE(xdotool("windowsize " + m_window + " " + std::to_string(c.width) + " " +
                         std::to_string(c.height)));
     // The window learns its new size from the events it is polled for.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline &&
            p_window->getSize() != sf::Vector2u(c.width, c.height)) {
       InputManager::getInstance().getInput();

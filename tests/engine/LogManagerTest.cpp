@@ -447,7 +447,14 @@ TEST_F(LogManagerTest, FoldsByTextAndLevelAndOnlyOnceTheLoopRuns) {
   log.shutDown();
   EXPECT_EQ(qwtest::logCount("same"), 20 + 10 + 20);
   EXPECT_EQ(foldedLines("same").counts, std::vector<long long>{10});
-  EXPECT_EQ(qwtest::logLevelOf("same [repeated 10 times in the last 0 s]"), "ERROR");
+  // The count line (its seconds depend on how fast the machine ran the steps).
+  std::string count_line;
+  for (const std::string& line : qwtest::logMessages()) {
+    if (line.rfind("same [repeated 10 times in the last ", 0) == 0)
+      count_line = line;
+  }
+  ASSERT_FALSE(count_line.empty());
+  EXPECT_EQ(qwtest::logLevelOf(count_line), "ERROR");
   EXPECT_EQ(qwtest::logCount("value 0"), 10);
   EXPECT_EQ(qwtest::logCount("value 1"), 10);
 }
