@@ -13,6 +13,31 @@
 
 namespace qw {
 
+namespace {
+
+// The probe connection whose window moves may fail, and the handler that was
+// in place before ours: a window made at the placer's size may be gone again
+// before it is moved (BadWindow), and Xlib's default handler ends the process,
+// from the placer's thread.
+std::atomic<::Display*> g_p_placing_display{nullptr};
+XErrorHandler g_previous_handler = nullptr;
+
+int ignorePlacingErrors(::Display* p_display, XErrorEvent* p_error) {
+  if (p_display == g_p_placing_display.load())
+    return 0;
+  return g_previous_handler != nullptr ? g_previous_handler(p_display, p_error) : 0;
+}
+
+void installPlacingErrorHandler() {
+  static const bool installed = [] {
+    g_previous_handler = XSetErrorHandler(ignorePlacingErrors);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
 DisplayPlatform::~DisplayPlatform() {
   stopPlacing();
   closeProbe();
@@ -84,6 +109,8 @@ void DisplayPlatform::startPlacing(WindowPosition position, int width, int heigh
   ::Display* p_display = static_cast<::Display*>(m_p_display);
   if (p_display == nullptr || m_placer.joinable())
     return;
+  installPlacingErrorHandler();
+  g_p_placing_display = p_display;
   // Heard before the window library makes its window: synced here.
   XSelectInput(p_display, DefaultRootWindow(p_display), SubstructureNotifyMask);
   XSync(p_display, False);
@@ -99,6 +126,7 @@ void DisplayPlatform::stopPlacing() {
   ::Display* p_display = static_cast<::Display*>(m_p_display);
   XSelectInput(p_display, DefaultRootWindow(p_display), NoEventMask);
   XSync(p_display, True);  // drops what came meanwhile
+  g_p_placing_display = nullptr;
 }
 
 void DisplayPlatform::placeCreatedWindows(WindowPosition position, int width, int height) {

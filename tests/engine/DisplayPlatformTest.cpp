@@ -15,6 +15,7 @@
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
+#include "DisplayPlatform.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
 
@@ -156,5 +157,37 @@ TEST_P(DisplayPlatformDepthTest, ScreenOfFewerThan24BitsIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DisplayPlatformDepthTest, testing::Values(8, 15, 16));
+
+// Windows of the placer's size that are gone before it moves them (BadWindow
+// on its connection) neither end the process nor stop the placing.
+TEST(DisplayPlatformPlacerTest, WindowsGoneBeforeTheyAreMovedAreIgnored) {
+  qwtest::ScopedXServer server("1920x1080x24");
+  qw::DisplayPlatform platform;
+  ASSERT_TRUE(platform.openProbe());
+  platform.startPlacing(qw::WindowPosition{40, 30}, 1024, 768);
+
+  Display* p_display = XOpenDisplay(nullptr);
+  ASSERT_NE(p_display, nullptr);
+  const ::Window root = DefaultRootWindow(p_display);
+  for (int i = 0; i < 200; i++) {
+    const ::Window gone = XCreateSimpleWindow(p_display, root, 0, 0, 1024, 768, 0, 0, 0);
+    XDestroyWindow(p_display, gone);
+    XFlush(p_display);
+  }
+  const ::Window kept = XCreateSimpleWindow(p_display, root, 0, 0, 1024, 768, 0, 0, 0);
+  XSync(p_display, False);
+
+  int x = -1;
+  int y = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!windowCorner(kept, x, y) || x != 40 || y != 30) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+  platform.stopPlacing();
+  XDestroyWindow(p_display, kept);
+  XCloseDisplay(p_display);
+}
 
 }  // namespace
