@@ -7,9 +7,10 @@ include(CMakePackageConfigHelpers)
 
 set(QW_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qw)
 
-install(TARGETS qw EXPORT qwTargets
+install(TARGETS qw qw_flat_includes EXPORT qwTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${QW_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qw)
+install(FILES ${QW_DETAIL_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qw/detail)
 install(EXPORT qwTargets NAMESPACE qw:: DESTINATION ${QW_CMAKE_DIR})
 
 configure_package_config_file(cmake/qwConfig.cmake.in
@@ -45,8 +46,24 @@ else()
   set(QW_PC_PRIVATE "sndfile, x11, xrandr, openal")
 endif()
 configure_file(cmake/qw.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qw.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qw.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# qw-flat: qw with the old include spelling, #include "GameManager.h".
+configure_file(cmake/qw-flat.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qw-flat.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qw.pc ${CMAKE_CURRENT_BINARY_DIR}/qw-flat.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(TARGET qw-sprite)
   install(TARGETS qw-sprite RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The engine's font, which a game loads when its working directory has none.
+# The engine looks for it where the configured prefix puts it: say so when
+# installing elsewhere (cmake --install --prefix ...).
+if(QW_FONT_FILE)
+  install(FILES ${QW_FONT_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/qw)
+  install(CODE "
+    if(NOT CMAKE_INSTALL_PREFIX STREQUAL \"${CMAKE_INSTALL_PREFIX}\")
+      message(STATUS \"Games load the engine's font from ${QW_INSTALLED_FONT_FILE} \"
+        \"(the prefix configured), not from \${CMAKE_INSTALL_PREFIX}: configure with \"
+        \"-DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX} to install there\")
+    endif()")
 endif()

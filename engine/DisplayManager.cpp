@@ -8,6 +8,7 @@
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
@@ -15,6 +16,7 @@
 
 #include "DisplayInternals.h"
 #include "DisplayPlatform.h"
+#include "FontSearch.h"
 #include "render/CellGeometry.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
@@ -112,8 +114,9 @@ std::string fontDataDefect(const std::string& data) {
 std::string readFontFile(const std::string& filename, std::string& data) {
   std::FILE* p_file = std::fopen(filename.c_str(), "rb");
   if (p_file == nullptr)
-    return std::string(std::strerror(errno)) + "; start the program in the folder that holds " +
-           filename;
+    return std::string(std::strerror(errno)) +
+           (filename[0] == '/' ? "; put a TrueType font there"
+                               : "; start the program in the folder that holds " + filename);
   char buffer[65536];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, p_file)) > 0)
@@ -229,17 +232,22 @@ int DisplayManager::startUp() {
   geometry.window_height = m_window_vertical_pixels;
   impl.renderer.attach(*impl.p_window, impl.font, geometry);
 
-  const bool font_loaded = openFont(impl.font, FONT_FILE_DEFAULT);
+  std::string font_file = firstExistingFile(fontSearchOrder(m_font_file));
+  if (font_file.empty())
+    font_file = m_font_file.empty() ? FONT_FILE_DEFAULT : m_font_file;
+  const bool font_loaded = openFont(impl.font, font_file);
   // A font the library opens may still be cut short: its later glyphs would
   // be garbage. Such a file fails as one the library refuses.
-  const std::string font_problem = fontFileProblem(FONT_FILE_DEFAULT);
+  const std::string font_problem = fontFileProblem(font_file);
   if (!font_loaded || !font_problem.empty()) {
-    log.writeLog(ERROR, "Unable to load font file '%s'.", FONT_FILE_DEFAULT.c_str());
-    log.writeStderr("cannot load the font file '%s': %s", absolutePath(FONT_FILE_DEFAULT).c_str(),
+    log.writeLog(ERROR, "Unable to load font file '%s'.", font_file.c_str());
+    log.writeStderr("cannot load the font file '%s': %s", absolutePath(font_file).c_str(),
                     font_problem.empty() ? "the font data is damaged; put a TrueType font there"
                                          : font_problem.c_str());
     return -1;
   }
+  if (font_file != FONT_FILE_DEFAULT)
+    log.writeLog(INFO, "DisplayManager uses the font file '%s'.", font_file.c_str());
   // A text loads these two glyphs before its own (for its strike-through and
   // space widths). Loading them first here as well gives the page texture the
   // layout per-cell texts would give it, so that glyphs off the pixel grid,
@@ -250,6 +258,36 @@ int DisplayManager::startUp() {
   Manager::startUp();
   log.writeLog(INFO, "DisplayManager is started up.");
   return 0;
+}
+
+int DisplayManager::setFontFile(std::string font_file) {
+  if (isStarted() || m_p_impl->p_window != nullptr) {
+    LogManager::getInstance().writeLog(
+        WARNING, "qw::DisplayManager::setFontFile() - Already started. Ignoring '%s'.",
+        font_file.c_str());
+    return -1;
+  }
+  m_font_file = std::move(font_file);
+  return 0;
+}
+
+std::string DisplayManager::getFontFile() const {
+  return m_font_file;
+}
+
+int DisplayManager::setWindowTitle(std::string title) {
+  if (isStarted() || m_p_impl->p_window != nullptr) {
+    LogManager::getInstance().writeLog(
+        WARNING, "qw::DisplayManager::setWindowTitle() - Already started. Ignoring '%s'.",
+        title.c_str());
+    return -1;
+  }
+  m_window_title = std::move(title);
+  return 0;
+}
+
+std::string DisplayManager::getWindowTitle() const {
+  return m_window_title;
 }
 
 void DisplayManager::shutDown() {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The engine as another project uses it. Installs the build into a temporary
-# prefix, checks that each installed header compiles on its own and that the
-# package names no path of the source or build tree, builds the demo from the
-# installed package with CMake (find_package(qw)) and with a plain compiler
-# line from pkg-config, and runs both (tests/demo_test.sh). Last, checks that
-# a project adding the source tree with add_subdirectory() gets qw::qw and
-# none of the tests, benchmarks, demo or game. Run by ctest inside an X server
-# of its own:
+# prefix, checks that each installed header compiles on its own, that the
+# engine's font is installed and that the package names no path of the source
+# or build tree; builds the demo from the installed package with CMake
+# (find_package(qw)) and with a plain compiler line from pkg-config, and runs
+# both (tests/demo_test.sh) in a folder without a font; builds it with the old
+# include spelling ("GameManager.h") through qw::flat_includes and qw-flat.pc;
+# builds a game whose compiler line defines DEBUG, ERROR, ALL, IGNORE ... as
+# macros. Last, checks that a project adding the source tree with
+# add_subdirectory() gets qw::qw and none of the tests, benchmarks, demo or
+# game. Run by ctest inside an X server of its own:
 #   tools/with-x-server.sh tests/package_test.sh BUILD_DIR SOURCE_DIR [SFML_DIR]
 set -euo pipefail
 build=$(realpath "$1")
@@ -22,7 +25,11 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 pc_dir=$(dirname "$(find "$prefix" -name qw.pc)")
 [ -f "$prefix/include/qw/GameManager.h" ] || fail "no GameManager.h in $prefix/include/qw"
 [ ! -e "$prefix/include/qw/AudioFile.h" ] || fail "the private AudioFile.h is installed"
+[ -f "$prefix/include/qw/qw.h" ] || fail "no qw.h in $prefix/include/qw"
+[ -f "$prefix/include/qw/detail/SaveMacros.h" ] || fail "no qw/detail/SaveMacros.h"
 [ -x "$prefix/bin/qw-sprite" ] || fail "qw-sprite is not installed"
+cmp -s "$prefix/share/qw/qw-font.ttf" "$build/qw-font.ttf" || fail "the font is not installed as share/qw/qw-font.ttf"
+[ -f "$(dirname "$(find "$prefix" -name qw.pc)")/qw-flat.pc" ] || fail "no qw-flat.pc beside qw.pc"
 if grep -rl "$root" "$prefix/lib/cmake" "$pc_dir"; then fail "the files above name the source or build tree"; fi
 
 # SFML from a prefix of its own comes with its .pc files and shared libraries there.
@@ -43,19 +50,83 @@ done | xargs -P 2 -I{} sh -c "echo '#include \"{}\"' | $cxx -std=c++17 -fsyntax-
   >"$work/headers.log"
 if grep -q FAILED "$work/headers.log"; then cat "$work/headers.log" >&2; fail "a header does not compile alone"; fi
 
-# The demo's sources, away from the engine's tree.
+# The demo's sources, away from the engine's tree, and a folder to run the
+# demos in that holds their sprite but no font.
 cp -r "$root/docs/demo" "$work/demo"
+mkdir -p "$work/run/docs"
+cp -r "$root/docs/demo" "$work/run/docs/demo"
 
 cmake -S "$work/demo" -B "$work/with-cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" ${sfml_dir:+-DSFML_DIR="$sfml_dir"} >"$work/cmake.log" 2>&1 \
   || { cat "$work/cmake.log"; fail "find_package(qw) failed"; }
 cmake --build "$work/with-cmake" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; fail "the CMake build failed"; }
-"$root/tests/demo_test.sh" "$work/with-cmake/demo" "$root" "$build/qw-font.ttf" || fail "the demo built with CMake failed"
+"$root/tests/demo_test.sh" "$work/with-cmake/demo" "$work/run" || fail "the demo built with CMake failed"
 
 # shellcheck disable=SC2086  # the flags are words
 "$cxx" -std=c++17 -o "$work/demo-pkg-config" "$work/demo/demo.cpp" $cflags $libs \
   || fail "the pkg-config build failed: $cxx demo.cpp $cflags $libs"
-"$root/tests/demo_test.sh" "$work/demo-pkg-config" "$root" "$build/qw-font.ttf" || fail "the demo built with pkg-config failed"
+"$root/tests/demo_test.sh" "$work/demo-pkg-config" "$work/run" || fail "the demo built with pkg-config failed"
+
+# The old spelling, #include "GameManager.h", through the opt-ins.
+mkdir "$work/flat"
+sed 's|^#include <qw/\(.*\)>$|#include "\1"|' "$work/demo/demo.cpp" >"$work/flat/demo.cpp"
+grep -q '^#include "GameManager.h"$' "$work/flat/demo.cpp" || fail "the flat demo source was not made"
+cat >"$work/flat/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.18)
+project(FlatDemo LANGUAGES CXX)
+find_package(qw 0.2 REQUIRED)
+add_executable(demo demo.cpp)
+target_link_libraries(demo PRIVATE qw::flat_includes)
+CMAKE
+cmake -S "$work/flat" -B "$work/flat/build" -DCMAKE_PREFIX_PATH="$prefix" \
+  ${sfml_dir:+-DSFML_DIR="$sfml_dir"} >"$work/flat.log" 2>&1 \
+  && cmake --build "$work/flat/build" >>"$work/flat.log" 2>&1 \
+  || { cat "$work/flat.log"; fail "the old spelling does not build with qw::flat_includes"; }
+flat_flags=$(pkg-config --cflags --libs qw-flat) || fail "pkg-config does not find qw-flat"
+# shellcheck disable=SC2086
+"$cxx" -std=c++17 -o "$work/flat/demo-pkg-config" "$work/flat/demo.cpp" $flat_flags \
+  || fail "the old spelling does not build with qw-flat.pc: $flat_flags"
+# ... and fails without them: the bare names are not on qw's include path.
+# shellcheck disable=SC2086
+if "$cxx" -std=c++17 -fsyntax-only "$work/flat/demo.cpp" $cflags 2>/dev/null; then
+  fail "the old spelling builds without the opt-in"
+fi
+
+# A game built with the usual macros of those names defined.
+cat >"$work/macros.cpp" <<'CPP'
+#include <qw/qw.h>
+
+class Quitter : public qw::Object {
+ public:
+  Quitter() { setType("Quitter"); }
+  int eventHandler(const qw::Event* p_e) override {
+    if (p_e->getType() == qw::STEP_EVENT)
+      qw::GameManager::getInstance().setGameOver();
+    return 0;
+  }
+  int draw() override { return 0; }
+};
+
+int main() {
+  qw::GameManager& game_manager = qw::GameManager::getInstance();
+  if (game_manager.startUp() != 0) {
+    game_manager.shutDown();
+    return 1;
+  }
+  new Quitter;
+  game_manager.run();
+  game_manager.shutDown();
+#if DEBUG != 1 || ERROR != 1
+#error the macros of the game changed
+#endif
+  return 0;
+}
+CPP
+macros="-DDEBUG -DERROR=1 -DALL -DIGNORE -DINFO= -DWARNING=2 -DCRITICAL -DBLOCK -DOVERLAP"
+# shellcheck disable=SC2086
+"$cxx" -std=c++17 -Wall -Wextra -Werror $macros -o "$work/macros" "$work/macros.cpp" $cflags $libs \
+  || fail "a game built with $macros does not build"
+(cd "$work/run" && timeout 20 "$work/macros" 2>"$work/macros.err") || { cat "$work/macros.err"; fail "the game built with $macros did not run"; }
 
 mkdir "$work/outer"
 cat >"$work/outer/CMakeLists.txt" <<CMAKE
@@ -73,4 +144,4 @@ endforeach()
 CMAKE
 cmake -S "$work/outer" -B "$work/outer/build" ${sfml_dir:+-DSFML_DIR="$sfml_dir"} >"$work/outer.log" 2>&1 \
   || { cat "$work/outer.log"; fail "add_subdirectory() failed"; }
-echo "package test: installed, found by CMake and pkg-config, both demos ran; add_subdirectory() builds only the engine"
+echo "package test: installed with its font, found by CMake and pkg-config, both demos ran without a font in their folder; the old spelling builds through the opt-ins; macros of the engine's names break nothing; add_subdirectory() builds only the engine"

@@ -9,7 +9,7 @@ packages=(
   libsfml-dev libsndfile1-dev libopenal-dev libx11-dev libxrandr-dev
   fonts-3270
   fonts-glasstty fonts-misaki fonts-proggy
-  libgtest-dev libbenchmark-dev clang-format-14 clang-14 libclang-rt-14-dev libtcod-dev
+  libgtest-dev libbenchmark-dev clang-format-14 clang-14 libclang-rt-14-dev libtcod-dev doxygen
   xvfb xauth xdotool x11-utils imagemagick
   sox python3
   pulseaudio pulseaudio-utils libpulse-dev

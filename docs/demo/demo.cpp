@@ -1,7 +1,8 @@
 // A worked example of a game on the Quillwing engine: a sprite loaded from a
 // file walks across the window and wraps around; Q or Escape quits.
-// Build: cmake --build build --target demo. Run from the repository root
-// (it needs qw-font.ttf there): ./build/demo
+// Build: cmake --build build --target demo. Run it from the repository root
+// (./build/demo) or from the build folder (cd build && ./demo): both hold
+// docs/demo/walker.txt, and the engine finds its own font.
 
 #include <qw/DisplayManager.h>
 #include <qw/EventKeyboard.h>
@@ -64,17 +65,28 @@ class Controller : public qw::Object {
 
 int main() {
   qw::GameManager& game_manager = qw::GameManager::getInstance();
-  if (game_manager.startUp() != 0) {
-    qw::LogManager::getInstance().writeLog("Error starting GameManager!");
+  qw::LogManager& log = qw::LogManager::getInstance();
+  qw::DisplayManager::getInstance().setWindowTitle("Quillwing demo");
+  if (game_manager.startUp() != 0) {  // the reason is on standard error already
+    log.writeLog(qw::ERROR, "Error starting GameManager!");
+    log.writeStderr("Error starting GameManager!");
     game_manager.shutDown();
     return 1;
   }
-  qw::LogManager::getInstance().setLogLevel(qw::ALL);
-  qw::LogManager::getInstance().setFlush(true);
+  log.setLogLevel(qw::ALL);
+  log.setFlush(true);
 
-  qw::ResourceManager::getInstance().loadSprite("docs/demo/walker.txt", "walker");
+  if (qw::ResourceManager::getInstance().loadSprite("docs/demo/walker.txt", "walker") != 0) {
+    log.writeStderr(
+        "cannot load docs/demo/walker.txt: run the demo from the repository root or "
+        "the build folder; %s has the details",
+        qw::LOGFILE_NAME.c_str());
+    game_manager.shutDown();
+    return 1;
+  }
   new Walker;
   new Controller;
+  log.writeStderr("Quillwing demo: Q or Escape quits; the log is %s", qw::LOGFILE_NAME.c_str());
 
   game_manager.run();
   game_manager.shutDown();

@@ -193,16 +193,35 @@ TEST_F(DisplayTest, WindowOpensInTheMiddleOfTheDesktop) {
   }
 }
 
+// The game names a font file that is missing (and the working directory has
+// no qw-font.ttf): the start-up fails, naming it.
+// The font and the title are the game's to choose before start-up only.
+TEST_F(DisplayTest, FontFileAndTitleAreRefusedOnceStarted) {
+  EXPECT_EQ(display().getWindowTitle(), "Quillwing");
+  EXPECT_EQ(display().getFontFile(), "");
+  EXPECT_EQ(display().setWindowTitle("Mine"), -1);
+  EXPECT_EQ(display().setFontFile("mine.ttf"), -1);
+  EXPECT_EQ(display().getWindowTitle(), "Quillwing");
+  EXPECT_EQ(display().getFontFile(), "");
+  EXPECT_EQ(qwtest::logLevelOf(
+                "qw::DisplayManager::setWindowTitle() - Already started. Ignoring 'Mine'."),
+            "WARNING");
+  EXPECT_EQ(qwtest::logLevelOf(
+                "qw::DisplayManager::setFontFile() - Already started. Ignoring 'mine.ttf'."),
+            "WARNING");
+}
+
 TEST(DisplayStartUp, MissingFontKeepsWindowAndStaysStopped) {
   qwtest::ScopedWorkDir dir(false);
   ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
   DisplayManager& dm = DisplayManager::getInstance();
+  ASSERT_EQ(dm.setFontFile("no-such-font.ttf"), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(dm.startUp(), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "cannot load the font file '" + dir.path() +
-                "/qw-font.ttf': No such file or directory; start the program in the folder that "
-                "holds qw-font.ttf\n");
+                "/no-such-font.ttf': No such file or directory; start the program in the folder "
+                "that holds no-such-font.ttf\n");
   sf::RenderWindow* p_window = dm.getWindow();
   ASSERT_NE(p_window, nullptr);
   EXPECT_TRUE(p_window->isOpen());
@@ -211,12 +230,75 @@ TEST(DisplayStartUp, MissingFontKeepsWindowAndStaysStopped) {
   EXPECT_EQ(dm.startUp(), 0);  // the window is there: nothing more happens
   EXPECT_FALSE(dm.isStarted());
   EXPECT_EQ(dm.getWindow(), p_window);
+  // Nor can the font be named again.
+  EXPECT_EQ(dm.setFontFile(qwtest::fontPath()), -1);
+  EXPECT_EQ(dm.getFontFile(), "no-such-font.ttf");
   qw::LogManager::getInstance().shutDown();
 
-  const std::vector<std::string> expected = {"LogManager is started up.",
-                                             "Unable to load font file 'qw-font.ttf'.",
-                                             "LogManager is shutting down."};
+  const std::vector<std::string> expected = {
+      "LogManager is started up.", "Unable to load font file 'no-such-font.ttf'.",
+      "qw::DisplayManager::setFontFile() - Already started. Ignoring '" + qwtest::fontPath() + "'.",
+      "LogManager is shutting down."};
   EXPECT_EQ(qwtest::logMessages(), expected);
+}
+
+// Which font the display loads: qw-font.ttf of the working directory first,
+// then the game's own file when it named one, else the engine's font.
+TEST(DisplayStartUp, FontIsLookedForInTheWorkingDirectoryThenTheGamesFileThenTheEngines) {
+  const std::string other = std::filesystem::path(qwtest::fontPath()).parent_path() / "other.ttf";
+  const struct {
+    const char* name;
+    bool in_working_dir;
+    std::string game_font;  // "" for none; "own.ttf" is written in the working directory
+    int result;
+    std::string used;  // what "DisplayManager uses the font file '%s'." names; "" for no line
+  } cases[] = {
+      {"working directory only", true, "", 0, ""},
+      {"working directory before the game's", true, "own.ttf", 0, ""},
+      {"working directory before a missing game font", true, "missing.ttf", 0, ""},
+      {"the game's, relative", false, "own.ttf", 0, "own.ttf"},
+      {"the game's, absolute", false, qwtest::fontPath(), 0, qwtest::fontPath()},
+      {"the game's missing: no fallback", false, other, -1, ""},
+      {"none: the engine's", false, "", 0, "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();  // the display starts once per process
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      int code = 42;
+      {
+        qwtest::ScopedWorkDir dir(c.in_working_dir);
+        std::filesystem::create_symlink(qwtest::fontPath(), "own.ttf");
+        qw::LogManager::getInstance().startUp();
+        DisplayManager& dm = DisplayManager::getInstance();
+        if (!c.game_font.empty())
+          dm.setFontFile(c.game_font);
+        testing::internal::CaptureStderr();
+        const int result = dm.startUp();
+        testing::internal::GetCapturedStderr();
+        dm.shutDown();
+        qw::LogManager::getInstance().shutDown();
+        const std::string prefix = "DisplayManager uses the font file '";
+        std::string used;
+        for (const std::string& line : qwtest::logMessages())
+          if (line.compare(0, prefix.size(), prefix) == 0)
+            used = line.substr(prefix.size(), line.size() - prefix.size() - 2);
+        const bool used_right = c.used == "/" ? !used.empty() && used[0] == '/' &&
+                                                    std::filesystem::is_regular_file(used)
+                                              : used == c.used;
+        if (!used_right)
+          std::printf("used: '%s'\n", used.c_str());
+        code = result != c.result ? 1 : !used_right ? 2 : 42;
+      }
+      std::fflush(stdout);
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 42) << "1: wrong result, 2: wrong font used";
+  }
 }
 
 // A damaged font fails the start-up like a missing one; the terminal line

@@ -220,7 +220,8 @@ TEST(GameManagerShutDownTest, WithoutStartUpOnlyLogs) {
 }
 
 TEST(GameManagerFailedStartUpTest, MissingFontFailsDisplayAndInput) {
-  qwtest::ScopedWorkDir dir(false);  // no font file
+  qwtest::ScopedWorkDir dir(false);  // no font file, and the game names one that is missing
+  ASSERT_EQ(qw::DisplayManager::getInstance().setFontFile("no-such-font.ttf"), 0);
   qw::GameManager& gm = qw::GameManager::getInstance();
   EXPECT_EQ(gm.startUp(), -1);
   // The sequence went on to its end.
@@ -236,7 +237,7 @@ TEST(GameManagerFailedStartUpTest, MissingFontFailsDisplayAndInput) {
   const std::vector<std::string> lines = qwtest::logMessages();
   expectInOrder(lines, {
                            "LogManager is started up.",
-                           "Unable to load font file 'qw-font.ttf'.",
+                           "Unable to load font file 'no-such-font.ttf'.",
                            "DisplayManager is not started. Starting up InputManager requires "
                            "DisplayManager to be started.",
                            "ResourceManager is started up.",
@@ -272,7 +273,8 @@ TEST(GameManagerRunTest, WithoutStartUpReturnsAtOnce) {
 }
 
 TEST(GameManagerRunTest, AfterAFailedStartUpReturnsAtOnce) {
-  qwtest::ScopedWorkDir dir(false);  // no font file
+  qwtest::ScopedWorkDir dir(false);  // no font file, and the game names one that is missing
+  ASSERT_EQ(qw::DisplayManager::getInstance().setFontFile("no-such-font.ttf"), 0);
   qw::GameManager& gm = qw::GameManager::getInstance();
   ASSERT_EQ(gm.startUp(), -1);
   std::vector<std::string> trace;

@@ -256,8 +256,9 @@ void expectPair(const std::vector<LogLine>& lines, const std::string& first,
   EXPECT_EQ(lines[i + 1].level, "ERROR") << second;
 }
 
+// Started in an empty folder: the engine's own font serves.
 TEST(TarrowenTest, WithEveryAssetMissingShowsAnEmptyMenuAndQuitsOnQ) {
-  qwtest::ScopedWorkDir dir;  // the font only
+  qwtest::ScopedWorkDir dir(false);
   qwtest::useSilentAudio();
   Program program;
   const std::string window = program.windowId(60);
@@ -270,6 +271,7 @@ TEST(TarrowenTest, WithEveryAssetMissingShowsAnEmptyMenuAndQuitsOnQ) {
 
   const std::vector<LogLine> lines = logLines();
   EXPECT_GE(find(lines, "DisplayManager is started up."), 0);
+  EXPECT_EQ(countStartingWith(lines, "DisplayManager uses the font file '/"), 1);
   for (const Asset& sprite : SPRITES) {
     const std::string failure =
         std::string("qw::ResourceManager::loadSprite() - Could not open sprite file '") +
@@ -402,8 +404,6 @@ TEST(TarrowenTest, WithoutAUsableFontStartUpSaysWhy) {
     std::string contents;
     std::string reason;  // how the terminal line goes on after the file name
   } cases[] = {
-      {"missing", false, "",
-       "No such file or directory; start the program in the folder that holds qw-font.ttf"},
       {"empty", true, "", "the file is empty" + put},
       {"garbage", true, "<html>not found</html>\n", "the file is not a TrueType font" + put},
       {"cut in half", true, font.substr(0, font.size() / 2),

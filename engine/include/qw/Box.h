@@ -1,11 +1,12 @@
 #pragma once
 
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
-// An axis-aligned rectangle in cells: x from corner.x to corner.x + horizontal,
-// y from corner.y to corner.y + vertical, both ends included.
+/// An axis-aligned rectangle in cells: x from corner.x to corner.x + horizontal,
+/// y from corner.y to corner.y + vertical, both ends included.
 class Box {
  public:
   Box() = default;
@@ -25,3 +26,5 @@ class Box {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

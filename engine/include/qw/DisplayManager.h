@@ -8,6 +8,7 @@
 #include <qw/FrameBuffer.h>
 #include <qw/Manager.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace sf {
 class RenderWindow;
@@ -20,14 +21,14 @@ namespace qw {
 const std::string WINDOW_TITLE_DEFAULT = "Quillwing";
 const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 
-// Owns the one window: a grid of 128 x 48 character cells of 8 x 16 pixels.
-// drawCh() queues a cell in the frame buffer; swapBuffers() has the renderer
-// paint the queue in order (each cell's background rectangle, then its glyph,
-// looking exactly as an sf::RectangleShape and a one-character bold sf::Text
-// drawn per cell), shows the frame and starts the next one on a cleared
-// background. A frame the same as the one on screen (same cells, same clear
-// colour, nothing painted since) is not painted nor shown again, except every
-// other repeat (a window uncovered gets its picture back within two steps).
+/// Owns the one window: a grid of 128 x 48 character cells of 8 x 16 pixels.
+/// drawCh() queues a cell in the frame buffer; swapBuffers() has the renderer
+/// paint the queue in order (each cell's background rectangle, then its glyph,
+/// looking exactly as an sf::RectangleShape and a one-character bold sf::Text
+/// drawn per cell), shows the frame and starts the next one on a cleared
+/// background. A frame the same as the one on screen (same cells, same clear
+/// colour, nothing painted since) is not painted nor shown again, except every
+/// other repeat (a window uncovered gets its picture back within two steps).
 class DisplayManager : public Manager {
  public:
   static DisplayManager& getInstance();
@@ -36,29 +37,53 @@ class DisplayManager : public Manager {
   DisplayManager(const DisplayManager&) = delete;
   DisplayManager& operator=(const DisplayManager&) = delete;
 
-  // Opens the window in the middle of the desktop and loads
-  // FONT_FILE_DEFAULT. -1 with an ERROR line when no window can be made (no
-  // display included) or the font fails to load.
+  /// Opens the window in the middle of the desktop, titled getWindowTitle(),
+  /// and loads the font: FONT_FILE_DEFAULT in the working directory when it is
+  /// there; else the game's own font file when it named one (a missing one
+  /// fails); else the font installed with the engine
+  /// (`PREFIX/share/qw/qw-font.ttf`, PREFIX as configured when the engine was
+  /// built), else the one of the build tree it was built in. -1 with an ERROR line and one line
+  /// on standard error when no window can be made (no display included) or the
+  /// font fails to load.
   int startUp() override;
   void shutDown() override;
 
-  // Positions in cells. -1 and nothing drawn without a window.
+  /// The font file (a path relative to the working directory, or absolute) to
+  /// load when the working directory has no FONT_FILE_DEFAULT; "" (the
+  /// default) for the engine's installed font. 0; once started up (or after a
+  /// start-up that made the window), -1 with a WARNING and nothing changed.
+  int setFontFile(std::string font_file);
+  std::string getFontFile() const;
+  /// The window's title, WINDOW_TITLE_DEFAULT unless set. 0; once started up
+  /// (or after a start-up that made the window), -1 with a WARNING and nothing
+  /// changed.
+  int setWindowTitle(std::string title);
+  std::string getWindowTitle() const;
+
+  /// Queues one character for the frame, in the cell at `world_pos` (cells,
+  /// x to the right and y down from the top-left cell, fractions allowed), on
+  /// a rectangle of the background colour: every character, a space too,
+  /// hides what was drawn in its cell before. A colour outside 0..7 draws
+  /// white with a WARNING line. 0, or -1 and nothing drawn without a window.
   int drawCh(Vector world_pos, char ch, Color color) const;
+  /// Draws `str` on one row, one drawCh() per byte, placed by `just` (see
+  /// Justification). 0 (an empty string draws nothing), or -1 without a
+  /// window.
   int drawString(Vector world_pos, std::string str, Justification just, Color color) const;
 
-  // 0 for 0..7; otherwise the background becomes white, with a WARNING, and -1.
+  /// 0 for 0..7; otherwise the background becomes white, with a WARNING, and -1.
   int setBackgroundColor(Color new_color);
 
-  // Paints the frame, shows it and clears to the background colour.
-  // -1 without a window.
+  /// Paints the frame, shows it and clears to the background colour.
+  /// -1 without a window.
   int swapBuffers();
 
-  // Paints the queued cells into the back buffer, over what it holds, and
-  // empties the queue, without showing the frame (swapBuffers() starts with
-  // this); an empty queue paints nothing. -1 without a window.
+  /// Paints the queued cells into the back buffer, over what it holds, and
+  /// empties the queue, without showing the frame (swapBuffers() starts with
+  /// this); an empty queue paints nothing. -1 without a window.
   int renderFrame();
-  // A copy of the window's back buffer (1024 x 768 pixels), as painted so far;
-  // an empty image without a window. For tests of the renderer.
+  /// A copy of the window's back buffer (1024 x 768 pixels), as painted so far;
+  /// an empty image without a window. For tests of the renderer.
   sf::Image captureFrame() const;
 
   int getHorizontal() const;
@@ -66,17 +91,17 @@ class DisplayManager : public Manager {
   int getHorizontalPixels() const;
   int getVerticalPixels() const;
 
-  // Null before startUp() and after shutDown(). What a caller draws into it
-  // stays under the next frame's cells as if they were drawn over it one by one.
+  /// Null before startUp() and after shutDown(). What a caller draws into it
+  /// stays under the next frame's cells as if they were drawn over it one by one.
   sf::RenderWindow* getWindow() const;
 
   sf::Color mapQuillwingColorToSFMLColor(Color color) const;
   bool isQuillwingColorValid(Color color) const;
 
-  // The cells queued for the frame being built, in drawing order.
+  /// The cells queued for the frame being built, in drawing order.
   const std::vector<Cell>& getFrameCells() const;
-  // The characters of the frame being built in the given cell rectangle, rows
-  // joined by '\n'; the last character drawn in a cell wins, ' ' where none.
+  /// The characters of the frame being built in the given cell rectangle, rows
+  /// joined by '\n'; the last character drawn in a cell wins, ' ' where none.
   std::string frameAsText(int left, int top, int width, int height) const;
 
  private:
@@ -86,6 +111,7 @@ class DisplayManager : public Manager {
   struct Impl;
   std::unique_ptr<Impl> m_p_impl;
   std::string m_window_title = WINDOW_TITLE_DEFAULT;
+  std::string m_font_file;  ///< the game's; "" for the engine's font
   int m_window_horizontal_chars = 128;
   int m_window_vertical_chars = 48;
   int m_window_horizontal_pixels = 1024;
@@ -94,10 +120,12 @@ class DisplayManager : public Manager {
   mutable FrameBuffer m_frame;
 };
 
-// Cell size in pixels (8 x 16) and conversions between cells and pixels.
+/// Cell size in pixels (8 x 16) and conversions between cells and pixels.
 float charHeight();
 float charWidth();
 Vector spacesToPixels(Vector spaces);
 Vector pixelsToSpaces(Vector pixels);
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

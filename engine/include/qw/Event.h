@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include <qw/detail/SaveMacros.h>
+
 namespace qw {
 
 inline const std::string UNDEFINED_EVENT = "qw::undefined";
 
-// Base of every event; handlers compare getType() with a type constant and
-// then convert to the derived class. Events are built by the sender for one
-// delivery; receivers must not keep the pointer.
+/// Base of every event; handlers compare getType() with a type constant and
+/// then convert to the derived class. Events are built by the sender for one
+/// delivery; receivers must not keep the pointer.
 class Event {
  public:
   Event();
@@ -22,3 +24,5 @@ class Event {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

@@ -2,6 +2,7 @@
 
 #include <qw/Event.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
@@ -9,8 +10,8 @@ class Object;
 
 inline const std::string COLLISION_EVENT = "qw::collision";
 
-// Object 1 is the mover, object 2 the object it runs into, and the position
-// the place object 1 is being moved to. Delivered to both objects.
+/// Object 1 is the mover, object 2 the object it runs into, and the position
+/// the place object 1 is being moved to. Delivered to both objects.
 class EventCollision : public Event {
  public:
   EventCollision();
@@ -30,3 +31,5 @@ class EventCollision : public Event {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

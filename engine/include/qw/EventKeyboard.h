@@ -1,13 +1,14 @@
 #pragma once
 
 #include <qw/Event.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
 inline const std::string KEYBOARD_EVENT = "qw::keyboard";
 
 namespace Keyboard {
-// The engine's own key codes, 0 to 66 without gaps.
+/// The engine's own key codes, 0 to 66 without gaps.
 // clang-format off
 enum Key : int {
   UNDEFINED_KEY = -1,
@@ -43,7 +44,7 @@ enum EventKeyboardAction : int {
   KEY_RELEASED = 1,
 };
 
-// A key going down or up (no repeats while held).
+/// A key going down or up (no repeats while held).
 class EventKeyboard : public Event {
  public:
   EventKeyboard();
@@ -59,3 +60,5 @@ class EventKeyboard : public Event {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

@@ -2,6 +2,7 @@
 
 #include <qw/Event.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
@@ -23,8 +24,8 @@ enum EventMouseAction : int {
   MOVED = 2,
 };
 
-// A button press or release (with the pointer position) or a pointer move
-// (button UNDEFINED_MOUSE_BUTTON). Positions are in world cells.
+/// A button press or release (with the pointer position) or a pointer move
+/// (button UNDEFINED_MOUSE_BUTTON). Positions are in world cells.
 class EventMouse : public Event {
  public:
   EventMouse();
@@ -43,3 +44,5 @@ class EventMouse : public Event {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

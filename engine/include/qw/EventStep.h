@@ -1,13 +1,14 @@
 #pragma once
 
 #include <qw/Event.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
 inline const std::string STEP_EVENT = "qw::step";
 
-// Sent to every object at the start of each loop step; carries the number of
-// steps completed before it (0 in the first step).
+/// Sent to every object at the start of each loop step; carries the number of
+/// steps completed before it (0 in the first step).
 class EventStep : public Event {
  public:
   EventStep();
@@ -21,3 +22,5 @@ class EventStep : public Event {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

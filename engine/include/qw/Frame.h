@@ -4,12 +4,13 @@
 
 #include <qw/Color.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
-// One picture: width x height characters stored row after row, top row first,
-// with nothing between rows. An empty string marks a frame that cannot be
-// drawn. A plain value, copied freely.
+/// One picture: width x height characters stored row after row, top row first,
+/// with nothing between rows. An empty string marks a frame that cannot be
+/// drawn. A plain value, copied freely.
 class Frame {
  public:
   Frame();
@@ -22,10 +23,10 @@ class Frame {
   void setString(std::string new_frame_str);
   std::string getString() const;
 
-  // Draws every character (spaces too, so the frame is opaque) centred on
-  // `position`: column x lands at position.x + x - width / 2 (integer halves).
-  // A string shorter than width x height draws only the characters it holds.
-  // 0, or -1 with an ERROR line for an empty frame.
+  /// Draws every character (spaces too, so the frame is opaque) centred on
+  /// `position`: column x lands at position.x + x - width / 2 (integer halves).
+  /// A string shorter than width x height draws only the characters it holds.
+  /// 0, or -1 with an ERROR line for an empty frame.
   int draw(Vector position, Color color) const;
 
  private:
@@ -35,3 +36,5 @@ class Frame {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

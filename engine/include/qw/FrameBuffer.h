@@ -5,12 +5,13 @@
 
 #include <qw/Color.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
-// One character drawn in a frame: its position in cells, its glyph colour
-// (WHITE for an invalid one) and the background colour its cell rectangle is
-// filled with.
+/// One character drawn in a frame: its position in cells, its glyph colour
+/// (WHITE for an invalid one) and the background colour its cell rectangle is
+/// filled with.
 struct Cell {
   Vector position;
   char ch;
@@ -18,7 +19,7 @@ struct Cell {
   Color background;
 };
 
-// Inline: frames are compared cell by cell every step.
+/// Inline: frames are compared cell by cell every step.
 inline bool operator==(const Cell& a, const Cell& b) {
   return a.position.getX() == b.position.getX() && a.position.getY() == b.position.getY() &&
          a.ch == b.ch && a.color == b.color && a.background == b.background;
@@ -27,14 +28,14 @@ inline bool operator!=(const Cell& a, const Cell& b) {
   return !(a == b);
 }
 
-// The cells of the frame being built, in drawing order, as plain data: what
-// drawCh() queued and the renderer will paint. Needs no window, so tests can
-// read a frame as text without an X server.
+/// The cells of the frame being built, in drawing order, as plain data: what
+/// drawCh() queued and the renderer will paint. Needs no window, so tests can
+/// read a frame as text without an X server.
 class FrameBuffer {
  public:
   void add(const Cell& cell) {
-    // Field by field: a copy of the whole cell built just before would be
-    // read back wider than it was written, which stalls.
+    /// Field by field: a copy of the whole cell built just before would be
+    /// read back wider than it was written, which stalls.
     Cell& added = m_cells.emplace_back();
     added.position = cell.position;
     added.ch = cell.ch;
@@ -44,12 +45,12 @@ class FrameBuffer {
   void clear();
   bool isEmpty() const;
   const std::vector<Cell>& getCells() const;
-  // Exchanges the cells with `other` (no copy).
+  /// Exchanges the cells with `other` (no copy).
   void swap(std::vector<Cell>& other);
 
-  // The characters in the given cell rectangle, rows joined by '\n'; the last
-  // character drawn in a cell wins, ' ' where none. A cell at a fractional
-  // position belongs to the cell its origin lies in.
+  /// The characters in the given cell rectangle, rows joined by '\n'; the last
+  /// character drawn in a cell wins, ' ' where none. A cell at a fractional
+  /// position belongs to the cell its origin lies in.
   std::string asText(int left, int top, int width, int height) const;
 
  private:
@@ -57,3 +58,5 @@ class FrameBuffer {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qw/detail/SaveMacros.h>
+// The engine's names (A, T, LEFT ...) stay undefined for SFML's headers too.
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
 
@@ -9,9 +11,9 @@
 
 namespace qw {
 
-// Turns the window's pending events into keyboard and mouse events, each
-// broadcast to every object at once. Closing the window ends the game loop.
-// Starts only after the display manager.
+/// Turns the window's pending events into keyboard and mouse events, each
+/// broadcast to every object at once. Closing the window ends the game loop.
+/// Starts only after the display manager.
 class InputManager : public Manager {
  public:
   static InputManager& getInstance();
@@ -19,12 +21,12 @@ class InputManager : public Manager {
   InputManager(const InputManager&) = delete;
   InputManager& operator=(const InputManager&) = delete;
 
-  // -1 with a WARNING when the display manager is not started. Turns key
-  // repetition off while started.
+  /// -1 with a WARNING when the display manager is not started. Turns key
+  /// repetition off while started.
   int startUp() override;
   void shutDown() override;
 
-  // Drains and delivers every pending window event; called once per step.
+  /// Drains and delivers every pending window event; called once per step.
   void getInput() const;
 
   Keyboard::Key mapSFMLKeyToQuillwingKey(sf::Keyboard::Key key) const;
@@ -37,3 +39,5 @@ class InputManager : public Manager {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

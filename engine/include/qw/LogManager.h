@@ -8,10 +8,11 @@
 #include <unordered_map>
 
 #include <qw/Manager.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
-// Lower values are more severe. Any other value is named "UNKNOWN".
+/// Lower values are more severe. Any other value is named "UNKNOWN".
 enum LogLevel : int {
   CRITICAL = 0,
   ERROR = 1,
@@ -23,27 +24,27 @@ enum LogLevel : int {
 
 const std::string LOGFILE_NAME = "quillwing.log";
 
-// A message written in each of this many loop steps in a row is folded from
-// the next step on; while folded, one count line is written every
-// LOG_FOLD_REPORT_STEPS steps (about 30 s of 33 ms steps).
+/// A message written in each of this many loop steps in a row is folded from
+/// the next step on; while folded, one count line is written every
+/// LOG_FOLD_REPORT_STEPS steps (about 30 s of 33 ms steps).
 const int LOG_FOLD_AFTER_STEPS = 10;
 const int LOG_FOLD_REPORT_STEPS = 909;
 
-// The engine's log: one "[HH:MM:SS] %8s: message" line per message in
-// LOGFILE_NAME of the working directory, truncated at every startUp().
-// Started first and shut down last. While not started, every message goes to
-// standard error in a two-line form instead.
-//
-// Bounded: once the loop runs (see beginStep), a message (its formatted
-// text, at one level) that comes back in each of more than
-// LOG_FOLD_AFTER_STEPS steps in a row is written for those first steps, then
-// once as "<message> [repeated each step: folded from here on, counted every
-// 30 s]", then only counted: "<message> [repeated N times in the last S s]"
-// every LOG_FOLD_REPORT_STEPS steps, when a step goes by without it, and at
-// shutDown(). The note stands for one of the counted messages. Within one
-// step nothing is folded before that. A write that fails (a full disk) is
-// said once on standard error and otherwise ignored. Locked, since library
-// threads (audio) write too.
+/// The engine's log: one "[HH:MM:SS] %8s: message" line per message in
+/// LOGFILE_NAME of the working directory, truncated at every startUp().
+/// Started first and shut down last. While not started, every message goes to
+/// standard error in a two-line form instead.
+///
+/// Bounded: once the loop runs (see beginStep), a message (its formatted
+/// text, at one level) that comes back in each of more than
+/// LOG_FOLD_AFTER_STEPS steps in a row is written for those first steps, then
+/// once as "\<message\> [repeated each step: folded from here on, counted every
+/// 30 s]", then only counted: "\<message\> [repeated N times in the last S s]"
+/// every LOG_FOLD_REPORT_STEPS steps, when a step goes by without it, and at
+/// shutDown(). The note stands for one of the counted messages. Within one
+/// step nothing is folded before that. A write that fails (a full disk) is
+/// said once on standard error and otherwise ignored. Locked, since library
+/// threads (audio) write too.
 class LogManager : public Manager {
  public:
   static LogManager& getInstance();
@@ -52,45 +53,45 @@ class LogManager : public Manager {
   LogManager(const LogManager&) = delete;
   LogManager& operator=(const LogManager&) = delete;
 
-  // Opens (truncates) the log file. When it cannot, -1 and one line on
-  // standard error naming the file and the system's reason.
+  /// Opens (truncates) the log file. When it cannot, -1 and one line on
+  /// standard error naming the file and the system's reason.
   int startUp() override;
   void shutDown() override;
 
-  // Writes one line when `level` <= the log level. Returns the length of the
-  // formatted message, 0 when filtered out, -1 when not started.
+  /// Writes one line when `level` <= the log level. Returns the length of the
+  /// formatted message, 0 when filtered out, -1 when not started.
   int writeLog(LogLevel level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-  // The same at level ALL: written only when the log level is ALL.
+  /// The same at level ALL: written only when the log level is ALL.
   int writeLog(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-  // The levelled form with a va_list; the caller must know the log is started.
+  /// The levelled form with a va_list; the caller must know the log is started.
   int vwriteLog(LogLevel level, const char* fmt, va_list args);
-  // Writes the formatted message and a line feed to standard error, whether
-  // the log is started or not: for the failures the person running the
-  // program has to see. Returns the length of the message.
+  /// Writes the formatted message and a line feed to standard error, whether
+  /// the log is started or not: for the failures the person running the
+  /// program has to see. Returns the length of the message.
   int writeStderr(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   void setLogLevel(LogLevel new_level);
   LogLevel getLogLevel() const;
-  // Flush the file after every line. Until the first beginStep() after a
-  // startUp() every line is flushed anyway, so that a start-up that dies
-  // still leaves its lines in the file.
+  /// Flush the file after every line. Until the first beginStep() after a
+  /// startUp() every line is flushed anyway, so that a start-up that dies
+  /// still leaves its lines in the file.
   void setFlush(bool do_flush);
 
-  // Called by the game manager as each loop step begins: ends the previous
-  // step for the folding of repeated messages.
+  /// Called by the game manager as each loop step begins: ends the previous
+  /// step for the folding of repeated messages.
   void beginStep();
 
-  // "CRITICAL" .. "ALL", "UNKNOWN" for any other value.
+  /// "CRITICAL" .. "ALL", "UNKNOWN" for any other value.
   static std::string getLogLevelString(LogLevel level);
 
  private:
-  // How often a message came back in the steps in a row up to the current.
+  /// How often a message came back in the steps in a row up to the current.
   struct Repeat {
     LogLevel level;
-    long long last_step;  // the last step it was written or counted in
-    int steps;            // steps in a row with it, up to last_step
+    long long last_step;  ///< the last step it was written or counted in
+    int steps;            ///< steps in a row with it, up to last_step
     bool folded;
-    long long count;  // folded since since_step
+    long long count;  ///< folded since since_step
     long long since_step;
     std::chrono::steady_clock::time_point since;
   };
@@ -105,10 +106,12 @@ class LogManager : public Manager {
   std::FILE* m_p_file = nullptr;
   bool m_do_flush = false;
   LogLevel m_log_level = DEBUG;
-  long long m_step = 0;  // steps begun since startUp(); 0 while starting up
-  std::unordered_map<std::string, Repeat> m_repeats;  // those of the last two steps
+  long long m_step = 0;  ///< steps begun since startUp(); 0 while starting up
+  std::unordered_map<std::string, Repeat> m_repeats;  ///< those of the last two steps
   bool m_write_error_said = false;
   std::recursive_mutex m_mutex;
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

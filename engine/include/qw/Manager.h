@@ -2,19 +2,21 @@
 
 #include <string>
 
+#include <qw/detail/SaveMacros.h>
+
 namespace qw {
 
 class Event;
 
-// Base of the engine's singleton services. A manager is usable (constructed)
-// before startUp() and after shutDown(); startUp() returns 0 or -1.
+/// Base of the engine's singleton services. A manager is usable (constructed)
+/// before startUp() and after shutDown(); startUp() returns 0 or -1.
 class Manager {
  public:
   Manager();
   virtual ~Manager();
 
-  // Base versions only set / clear the started flag; derived startUp() calls
-  // this at the end of its successful path.
+  /// Base versions only set / clear the started flag; derived startUp() calls
+  /// this at the end of its successful path.
   virtual int startUp();
   virtual void shutDown();
 
@@ -22,9 +24,9 @@ class Manager {
   std::string getType() const;
   void setType(std::string new_type);
 
-  // Delivers the event to every object in the world (a copy of the world's
-  // list is taken first, so objects created meanwhile miss this event).
-  // Returns the number of objects it was delivered to.
+  /// Delivers the event to every object in the world (a copy of the world's
+  /// list is taken first, so objects created meanwhile miss this event).
+  /// Returns the number of objects it was delivered to.
   int onEvent(const Event* p_event) const;
 
  private:
@@ -33,3 +35,5 @@ class Manager {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <qw/detail/SaveMacros.h>
+
 namespace sf {
 class SoundStream;
 }
@@ -11,10 +13,10 @@ namespace qw {
 
 class AudioStream;
 
-// A piece of music streamed from its file while it plays (WAV, FLAC, Ogg
-// Vorbis, Opus, MP3); the file must stay in place. Owned by the resource
-// manager. Silent when there is no audio device. A stream whose file or
-// device fails while it plays stops and logs a WARNING saying why.
+/// A piece of music streamed from its file while it plays (WAV, FLAC, Ogg
+/// Vorbis, Opus, MP3); the file must stay in place. Owned by the resource
+/// manager. Silent when there is no audio device. A stream whose file or
+/// device fails while it plays stops and logs a WARNING saying why.
 class Music {
  public:
   Music();
@@ -26,18 +28,18 @@ class Music {
   void setLabel(std::string new_label);
   std::string getLabel() const;
 
-  // Opens the file as a stream, checking what its header promises. -1 with a
-  // WARNING line saying why, then the WARNING naming the file.
+  /// Opens the file as a stream, checking what its header promises. -1 with a
+  /// WARNING line saying why, then the WARNING naming the file.
   int loadMusic(std::string filename);
 
   void play(bool loop = true);
   void stop();
   void pause();
-  // True while the stream is playing.
+  /// True while the stream is playing.
   bool isPlaying() const;
-  // Seconds the opened file lasts; 0 when none is open.
+  /// Seconds the opened file lasts; 0 when none is open.
   double getDuration() const;
-  // The stream the audio module plays; null when there is no audio device.
+  /// The stream the audio module plays; null when there is no audio device.
   sf::SoundStream* getMusic();
 
  private:
@@ -48,3 +50,5 @@ class Music {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

@@ -5,23 +5,24 @@
 #include <qw/Animation.h>
 #include <qw/Box.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
 class Event;
 
 enum CollisionResponse : int {
-  BLOCK = 0,    // collides; two BLOCK objects stop each other's moves
-  OVERLAP = 1,  // collides (both get the event) but never stops a move
-  IGNORE = 2,   // takes part in no collision
+  BLOCK = 0,    ///< collides; two BLOCK objects stop each other's moves
+  OVERLAP = 1,  ///< collides (both get the event) but never stops a move
+  IGNORE = 2,   ///< takes part in no collision
 };
 
 const int MAX_ALTITUDE = 4;
 
-// Base of everything in the game world. Create objects with `new` only: the
-// constructor registers the object with the world manager, which owns it from
-// then on and deletes it after markForDelete() or at shut-down. Positions are
-// in cells, speeds in cells per loop step.
+/// Base of everything in the game world. Create objects with `new` only: the
+/// constructor registers the object with the world manager, which owns it from
+/// then on and deletes it after markForDelete() or at shut-down. Positions are
+/// in cells, speeds in cells per loop step.
 class Object {
  public:
   Object();
@@ -35,41 +36,45 @@ class Object {
   void setType(std::string new_type);
   std::string getType() const;
 
-  // Set directly, with no collision or bounds test.
+  /// Set directly, with no collision or bounds test.
   void setPosition(Vector new_pos);
   Vector getPosition() const;
 
-  // Stores the normalised direction; the speed is unchanged.
+  /// Stores the normalised direction; the speed is unchanged.
   void setDirection(Vector new_direction);
   Vector getDirection() const;
   void setSpeed(float new_speed);
   float getSpeed() const;
-  // Direction = normalised v, speed = |v|.
+  /// Direction = normalised v, speed = |v|.
   void setVelocity(Vector new_velocity);
   Vector getVelocity() const;
-  // Where the next world update moves the object: position + velocity.
+  /// Where the next world update moves the object: position + velocity.
   Vector predictPosition() const;
 
   bool registersCollisions() const;
-  // 0, or -1 and no change outside BLOCK .. IGNORE.
+  /// 0, or -1 and no change outside BLOCK .. IGNORE.
   int setCollisionResponse(CollisionResponse new_response);
   CollisionResponse getCollisionResponse() const;
-  // 0, or -1 and no change outside 0 .. MAX_ALTITUDE.
+  /// 0, or -1 and no change outside 0 .. MAX_ALTITUDE.
   int setAltitude(int new_altitude);
   int getAltitude() const;
 
-  // Looks the label up in the resource manager and takes the sprite's box.
-  // -1 with a WARNING line, and nothing changed, when it is not loaded.
+  /// Looks the label up in the resource manager and takes the sprite's box.
+  /// -1 with a WARNING line, and nothing changed, when it is not loaded.
   int setSprite(std::string sprite_label);
-  // Copies the animation and takes its box.
+  /// Copies the animation and takes its box.
   void setAnimation(Animation new_animation);
   Animation getAnimation() const;
   void setBox(Box new_box);
   Box getBox() const;
 
-  // 1 when the object acted on the event, else 0. The base ignores all.
+  /// 1 when the object acted on the event, else 0. The base ignores all.
   virtual int eventHandler(const Event* p_e);
-  // Draws the animation at the position (and advances it). 0 or -1.
+  /// Draws the animation at the position (and advances it). 0 or -1. The
+  /// world calls it for every object every step: an object without a sprite
+  /// (an invisible director, one that draws text) must override it, or each
+  /// step logs "Animation has no sprite. Cannot draw." (folded into count
+  /// lines by the log) and returns -1.
   virtual int draw();
 
  private:
@@ -87,3 +92,5 @@ class Object {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <qw/detail/SaveMacros.h>
+
 namespace qw {
 
 class Object;
 
-// A growable array of object pointers. It never owns the objects: copying a
-// list copies the pointers. Capacity starts at 1 and doubles when full; it
-// never shrinks. Entries keep no order after a remove().
+/// A growable array of object pointers. It never owns the objects: copying a
+/// list copies the pointers. Capacity starts at 1 and doubles when full; it
+/// never shrinks. Entries keep no order after a remove().
 class ObjectList {
  public:
   ObjectList();
@@ -14,21 +16,21 @@ class ObjectList {
   ObjectList& operator=(const ObjectList& rhs);
   ~ObjectList();
 
-  // Appends (duplicates allowed), growing the block when full. Returns 0.
+  /// Appends (duplicates allowed), growing the block when full. Returns 0.
   int insert(Object* p_o);
-  // Removes the first entry equal to p_o, moving the last entry into its
-  // place. 0 if found, -1 (and no change) if not.
+  /// Removes the first entry equal to p_o, moving the last entry into its
+  /// place. 0 if found, -1 (and no change) if not.
   int remove(Object* p_o);
-  // Empties the list; the capacity stays.
+  /// Empties the list; the capacity stays.
   void clear();
 
   int getCount() const;
   bool isEmpty() const;
-  // count == capacity; not a limit, the next insert() grows the list.
+  /// count == capacity; not a limit, the next insert() grows the list.
   bool isFull() const;
 
-  // The entry at 0 <= index < getCount(); otherwise throws std::out_of_range
-  // with "Invalid index.".
+  /// The entry at 0 <= index < getCount(); otherwise throws std::out_of_range
+  /// with "Invalid index.".
   Object* operator[](int index) const;
 
  private:
@@ -38,3 +40,5 @@ class ObjectList {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

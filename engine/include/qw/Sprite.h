@@ -6,17 +6,18 @@
 #include <qw/Color.h>
 #include <qw/Frame.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
-// A labelled sequence of equally sized frames, drawn in one colour, each frame
-// shown for `slowdown` draws (0 freezes the animation). Owned by the resource
-// manager; animations only point at it, so it must outlive every object that
-// shows it. Never copied.
+/// A labelled sequence of equally sized frames, drawn in one colour, each frame
+/// shown for `slowdown` draws (0 freezes the animation). Owned by the resource
+/// manager; animations only point at it, so it must outlive every object that
+/// shows it. Never copied.
 class Sprite {
  public:
-  // Holds at most max_frames frames. Storage grows as frames are added, so a
-  // huge max_frames costs nothing up front.
+  /// Holds at most max_frames frames. Storage grows as frames are added, so a
+  /// huge max_frames costs nothing up front.
   explicit Sprite(int max_frames);
   ~Sprite();
 
@@ -35,13 +36,13 @@ class Sprite {
   void setSlowdown(int new_sprite_slowdown);
   int getSlowdown() const;
 
-  // Appends a copy. The first frame fixes the sprite's size. -1 with an ERROR
-  // line when full, -1 with a WARNING line when the size differs.
+  /// Appends a copy. The first frame fixes the sprite's size. -1 with an ERROR
+  /// line when full, -1 with a WARNING line when the size differs.
   int addFrame(Frame new_frame);
-  // A copy of the frame, or an empty frame when out of range (no log).
+  /// A copy of the frame, or an empty frame when out of range (no log).
   Frame getFrame(int frame_number) const;
-  // Draws the frame in the sprite's colour; -1 with an ERROR line when the
-  // number is outside 0 .. frame count - 1.
+  /// Draws the frame in the sprite's colour; -1 with an ERROR line when the
+  /// number is outside 0 .. frame count - 1.
   int draw(int frame_number, Vector position) const;
 
  private:
@@ -55,3 +56,5 @@ class Sprite {
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

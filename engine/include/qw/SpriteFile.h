@@ -5,23 +5,24 @@
 #include <string>
 
 #include <qw/Sprite.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
-// What the first failed check of a sprite file found. The checks run in file
-// order: opening, lines 1 to 4, line 5, then the frame rows.
+/// What the first failed check of a sprite file found. The checks run in file
+/// order: opening, lines 1 to 4, line 5, then the frame rows.
 enum class SpriteFileProblem {
-  NONE,               // the file holds a sprite
-  CANNOT_OPEN,        // the file could not be opened for reading
-  NUMBER_TOO_SMALL,   // a line 1 to 4 reads below 1 (line 4: below 0)
-  NUMBER_NOT_DIGITS,  // a line 1 to 4 holds something besides the digits 0 to 9
-  NUMBER_TOO_LARGE,   // a line 1 to 4 holds digits past 2147483647
-  UNKNOWN_COLOR,      // line 5 is not one of the eight colour words
-  ROW_WIDTH,          // a frame row is not `width` bytes long (a missing one is 0)
+  NONE,               ///< the file holds a sprite
+  CANNOT_OPEN,        ///< the file could not be opened for reading
+  NUMBER_TOO_SMALL,   ///< a line 1 to 4 reads below 1 (line 4: below 0)
+  NUMBER_NOT_DIGITS,  ///< a line 1 to 4 holds something besides the digits 0 to 9
+  NUMBER_TOO_LARGE,   ///< a line 1 to 4 holds digits past 2147483647
+  UNKNOWN_COLOR,      ///< line 5 is not one of the eight colour words
+  ROW_WIDTH,          ///< a frame row is not `width` bytes long (a missing one is 0)
 };
 
-// Lines 1 to 4 of a sprite file, as far as they were read and passed; the
-// rest stay 0.
+/// Lines 1 to 4 of a sprite file, as far as they were read and passed; the
+/// rest stay 0.
 struct SpriteFileHeader {
   int frame_count = 0;
   int width = 0;
@@ -29,32 +30,32 @@ struct SpriteFileHeader {
   int slowdown = 0;
 };
 
-// One sprite file read and checked (format in docs/guide.md) without logging:
-// either the sprite, or the first problem with the line it was found on and
-// the loader's words for it. ResourceManager::loadSprite() logs those words;
-// qw-sprite explains them. A line past the end of the file reads as empty,
-// so a file that ends early fails the first check that needs what is missing.
+/// One sprite file read and checked (format in docs/guide.md) without logging:
+/// either the sprite, or the first problem with the line it was found on and
+/// the loader's words for it. ResourceManager::loadSprite() logs those words;
+/// qw-sprite explains them. A line past the end of the file reads as empty,
+/// so a file that ends early fails the first check that needs what is missing.
 class SpriteFile {
  public:
-  // Reads the file `filename` (bytes as they are; CR LF line ends read as LF).
+  /// Reads the file `filename` (bytes as they are; CR LF line ends read as LF).
   static SpriteFile read(const std::string& filename);
-  // Reads a sprite file's contents from `in`.
+  /// Reads a sprite file's contents from `in`.
   static SpriteFile parse(std::istream& in);
 
   SpriteFileProblem getProblem() const;
-  // The line of the problem, counting from 1; 0 for NONE and CANNOT_OPEN.
+  /// The line of the problem, counting from 1; 0 for NONE and CANNOT_OPEN.
   long long getLineNumber() const;
-  // That line as read, its carriage return removed ("" past the end).
+  /// That line as read, its carriage return removed ("" past the end).
   const std::string& getLine() const;
-  // Whether that line lies past the last line of the file.
+  /// Whether that line lies past the last line of the file.
   bool isPastEnd() const;
   const SpriteFileHeader& getHeader() const;
-  // The loader's message for the problem, such as "Line 1: Frame count 0.
-  // Expected frame count greater than 0."; "" for NONE and CANNOT_OPEN.
+  /// The loader's message for the problem, such as "Line 1: Frame count 0.
+  /// Expected frame count greater than 0."; "" for NONE and CANNOT_OPEN.
   std::string getMessage() const;
 
-  // The sprite, unlabelled, handed over once: null after that, and when
-  // there is a problem.
+  /// The sprite, unlabelled, handed over once: null after that, and when
+  /// there is a problem.
   std::unique_ptr<Sprite> takeSprite();
 
  private:
@@ -65,8 +66,10 @@ class SpriteFile {
   std::string m_line;
   bool m_past_end = false;
   SpriteFileHeader m_header;
-  long long m_value = 0;  // a number line's value as read, or a row's length
+  long long m_value = 0;  ///< a number line's value as read, or a row's length
   std::unique_ptr<Sprite> m_p_sprite;
 };
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>

@@ -4,35 +4,38 @@
 
 #include <qw/Box.h>
 #include <qw/Vector.h>
+#include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
 class Object;
 
-// The local time as "HH:MM:SS". Points into one static buffer that every call
-// overwrites.
+/// The local time as "HH:MM:SS". Points into one static buffer that every call
+/// overwrites.
 const char* getTimeString();
 
-// |a - b| < tolerance (strict).
+/// |a - b| < tolerance (strict).
 bool areFloatsEqual(float a, float b, float tolerance);
 
-// |p1.x - p2.x| <= 1 and |p1.y - p2.y| <= 1.
+/// |p1.x - p2.x| <= 1 and |p1.y - p2.y| <= 1.
 bool positionsIntersect(Vector p1, Vector p2);
 
-// Inclusive overlap on both axes: boxes that touch at an edge or corner
-// intersect; any comparison with not-a-number is false. Symmetric.
+/// Inclusive overlap on both axes: boxes that touch at an edge or corner
+/// intersect; any comparison with not-a-number is false. Symmetric.
 bool boxesIntersect(Box a, Box b);
 
-// Removes one trailing carriage return, if there is one.
+/// Removes one trailing carriage return, if there is one.
 void discardCarriageReturn(std::string& line);
 
-// `path` as seen from the working directory, made absolute for messages that
-// name a file; `path` unchanged when the working directory cannot be read.
+/// `path` as seen from the working directory, made absolute for messages that
+/// name a file; `path` unchanged when the working directory cannot be read.
 std::string absolutePath(const std::string& path);
 
-// The object's box moved to world coordinates: by its position, or by `where`
-// (the box the object would have if it stood there).
+/// The object's box moved to world coordinates: by its position, or by `where`
+/// (the box the object would have if it stood there).
 Box getWorldBox(const Object* p_o);
 Box getWorldBox(const Object* p_o, Vector where);
 
 }  // namespace qw
+
+#include <qw/detail/RestoreMacros.h>
