@@ -21,27 +21,12 @@
 
 #include "SfmlTestSupport.h"
 
-// Last: Xlib's macros clash with C++ names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: Xlib's macros (None, Bool...) clash with C++ names.
+#include "XPixels.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::uint32_t> screenPixels(Display* p_x, unsigned long window, int width, int height) {
-  std::vector<std::uint32_t> pixels;
-  XImage* p_image = XGetImage(p_x, window, 0, 0, static_cast<unsigned int>(width),
-                              static_cast<unsigned int>(height), AllPlanes, ZPixmap);
-  if (p_image == nullptr)
-    return pixels;
-  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++)
-      pixels.push_back(static_cast<std::uint32_t>(XGetPixel(p_image, x, y) & 0xFFFFFFu));
-  XDestroyImage(p_image);
-  return pixels;
-}
 
 void step() {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
@@ -73,7 +58,7 @@ int main(int argc, char** argv) {
     step();
     std::this_thread::sleep_for(pace);
   }
-  const std::vector<std::uint32_t> picture = screenPixels(p_x, id, width, height);
+  const std::vector<std::uint32_t> picture = qwtest::windowPixels(p_x, id, width, height);
 
   std::mt19937 random(7);
   std::vector<double> times;
@@ -85,12 +70,12 @@ int main(int argc, char** argv) {
       return 1;
     XSync(p_x, False);
     const auto shown_again = Clock::now();
-    const bool lost = screenPixels(p_x, id, width, height) != picture;
+    const bool lost = qwtest::windowPixels(p_x, id, width, height) != picture;
     while (Clock::now() < shown_again + std::chrono::seconds(5)) {
       std::this_thread::sleep_until(next);
       next += pace;
       step();
-      if (screenPixels(p_x, id, width, height) == picture)
+      if (qwtest::windowPixels(p_x, id, width, height) == picture)
         break;
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - shown_again).count();

@@ -2,7 +2,7 @@
 // pixels lost, as on a desktop without a compositor) gets its picture back,
 // read from the X server rather than from the renderer. Needs an X server of
 // its own and xdotool; how long it takes is measured by
-// bench/uncovered_window.sh, not here.
+// bench/uncovered_bench, not here.
 
 #include <gtest/gtest.h>
 
@@ -20,28 +20,12 @@
 #include "TestSupport.h"
 
 // Last: Xlib's macros (None, Bool...) clash with C++ names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "XPixels.h"
 
 namespace {
 
 using qw::DisplayManager;
 using qw::Vector;
-
-// The window's pixels as the X server holds them, one 0xRRGGBB per pixel.
-std::vector<std::uint32_t> screenPixels(Display* p_x, unsigned long window, int width, int height) {
-  std::vector<std::uint32_t> pixels;
-  XImage* p_image = XGetImage(p_x, window, 0, 0, static_cast<unsigned int>(width),
-                              static_cast<unsigned int>(height), AllPlanes, ZPixmap);
-  if (p_image == nullptr)
-    return pixels;
-  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++)
-      pixels.push_back(static_cast<std::uint32_t>(XGetPixel(p_image, x, y) & 0xFFFFFFu));
-  XDestroyImage(p_image);
-  return pixels;
-}
 
 class UncoveredWindowTest : public ::testing::Test {
  protected:
@@ -75,8 +59,8 @@ class UncoveredWindowTest : public ::testing::Test {
   }
 
   std::vector<std::uint32_t> pixels() const {
-    return screenPixels(m_x, m_window, display().getHorizontalPixels(),
-                        display().getVerticalPixels());
+    return qwtest::windowPixels(m_x, m_window, display().getHorizontalPixels(),
+                                display().getVerticalPixels());
   }
 
   // Steps until the window's pixels equal `picture` or `seconds` have passed.
