@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from cxx_flags import expand
+
 
 def snippets(path):
     """(first line number of the code, code) of each ```cpp block."""
@@ -45,20 +47,6 @@ def kind(code):
     if re.search(r"\boverride\b", first):
         return "member"
     return "statements"
-
-
-def expand(flags):
-    """--system-includes=A;B (a CMake list) becomes -isystem A -isystem B,
-    leaving out the compiler's own folders."""
-    out = []
-    for flag in flags:
-        if flag.startswith("--system-includes="):
-            for folder in flag.split("=", 1)[1].split(";"):
-                if folder and folder not in ("/usr/include", "/usr/local/include"):
-                    out += ["-isystem", folder]
-        else:
-            out.append(flag)
-    return out
 
 
 def main():

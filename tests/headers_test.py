@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from cxx_flags import expand
+
 
 def declared_names(text):
     text = re.sub(r"//[^\n]*", "", text)
@@ -31,20 +33,6 @@ def declared_names(text):
     for const in re.finditer(r"\bconst\s+[\w:]+(?:\s*\*\s*const)?\s+([A-Z][A-Z0-9_]*)\s*=", text):
         names.add(const.group(1))
     return names
-
-
-def expand(flags):
-    """--system-includes=A;B (a CMake list) becomes -isystem A -isystem B,
-    leaving out the compiler's own folders."""
-    out = []
-    for flag in flags:
-        if flag.startswith("--system-includes="):
-            for folder in flag.split("=", 1)[1].split(";"):
-                if folder and folder not in ("/usr/include", "/usr/local/include"):
-                    out += ["-isystem", folder]
-        else:
-            out.append(flag)
-    return out
 
 
 def main():
