@@ -19,26 +19,13 @@ shift $((OPTIND - 1))
 [ $# -ge 1 ] || { echo "usage: $0 [-s seconds] [-w warmup] 'dir:command' ..." >&2; exit 2; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# The program's own process: the newest one started under the X server's wrapper.
-program_pid() { pgrep -n -P "$1" -f "$2" || true; }
-
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-i=0
-for entry in "$@"; do
-  dir="${entry%%:*}"
-  cmd="${entry#*:}"
-  (cd "$here/$dir" && exec "$here/tools/with-x-server.sh" bash -c "$cmd & echo \$! > $out/pid.$i; wait" \
-     >"$out/log.$i" 2>&1) &
-  i=$((i + 1))
-done
+# shellcheck source=bench/lib/side_by_side.sh
+. "$here/bench/lib/side_by_side.sh"
 sleep "$warmup"
 declare -a start
-for ((k = 0; k < i; k++)); do start[k]="$(ticks "$(cat "$out/pid.$k")")"; done
+for ((k = 0; k < count; k++)); do start[k]="$(ticks "$(program_pid "$k")")"; done
 sleep "$seconds"
-for ((k = 0; k < i; k++)); do
-  pid="$(cat "$out/pid.$k")"
-  echo "$(( $(ticks "$pid") - start[k] )) ticks in ${seconds} s: ${*:k+1:1}"
-  kill "$pid" 2>/dev/null || true
+for ((k = 0; k < count; k++)); do
+  echo "$(( $(ticks "$(program_pid "$k")") - start[k] )) ticks in ${seconds} s: ${*:k+1:1}"
 done
-wait 2>/dev/null || true
+stop_programs

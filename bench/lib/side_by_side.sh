@@ -1,0 +1,32 @@
+# shellcheck shell=bash
+# Sourced by the side-by-side benchmarks: starts each 'dir:command' given,
+# at once, each under an X server of its own, from $here/dir. After it,
+# $count programs run and program_pid K prints the Kth one's process id.
+# Needs $here (the repository root); removes its files on exit.
+: "${here:?the repository root}"
+side_by_side_dir="$(mktemp -d)"
+trap 'rm -rf "$side_by_side_dir"' EXIT
+count=0
+for entry in "$@"; do
+  dir="${entry%%:*}"
+  cmd="${entry#*:}"
+  (cd "$here/$dir" &&
+     exec "$here/tools/with-x-server.sh" bash -c "$cmd & echo \$! > $side_by_side_dir/pid.$count; wait" \
+       >"$side_by_side_dir/log.$count" 2>&1) &
+  count=$((count + 1))
+done
+
+program_pid() {
+  local file="$side_by_side_dir/pid.$1"
+  # The X server may take a moment before the program starts.
+  for _ in $(seq 100); do
+    [ -s "$file" ] && break
+    sleep 0.1
+  done
+  cat "$file"
+}
+
+stop_programs() {
+  for ((k = 0; k < count; k++)); do kill "$(program_pid "$k")" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
