@@ -222,6 +222,7 @@ int DisplayManager::startUp() {
     return -1;
   }
   DisplayPlatform::place(*impl.p_window, position);
+  impl.platform.watchExposures(*impl.p_window);
   impl.p_window->setMouseCursorVisible(false);
   impl.p_window->setVerticalSyncEnabled(true);
   DisplayPlatform::keepGlDriverLoaded();
@@ -299,6 +300,7 @@ void DisplayManager::shutDown() {
   log.writeLog(INFO, "DisplayManager is shutting down.");
   Impl& impl = *m_p_impl;
   impl.renderer.detach();
+  impl.platform.stopWatching();
   if (impl.p_window != nullptr) {
     impl.p_window->close();
     delete impl.p_window;
@@ -358,6 +360,8 @@ int DisplayManager::swapBuffers() {
   Impl& impl = *m_p_impl;
   if (impl.p_window == nullptr)
     return -1;
+  if (impl.platform.takeExposures())
+    impl.renderer.windowExposed();
   impl.renderer.present(m_frame.getCells(), m_background_color);
   m_frame.clear();
   return 0;

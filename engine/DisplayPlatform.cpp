@@ -39,6 +39,7 @@ void installPlacingErrorHandler() {
 }  // namespace
 
 DisplayPlatform::~DisplayPlatform() {
+  stopWatching();
   stopPlacing();
   closeProbe();
 }
@@ -150,6 +151,43 @@ void DisplayPlatform::placeCreatedWindows(WindowPosition position, int width, in
 
 void DisplayPlatform::place(sf::Window& window, WindowPosition position) {
   window.setPosition(sf::Vector2i(position.x, position.y));
+}
+
+bool DisplayPlatform::watchExposures(const sf::Window& window) {
+  stopWatching();
+  ::Display* p_watch = XOpenDisplay(nullptr);
+  if (p_watch == nullptr)
+    return false;
+#if SFML_VERSION_MAJOR >= 3
+  const ::Window id = static_cast<::Window>(window.getNativeHandle());
+#else
+  const ::Window id = static_cast<::Window>(window.getSystemHandle());
+#endif
+  // Each client selects its own events on a window: the window library's
+  // stay as they are.
+  XSelectInput(p_watch, id, ExposureMask | StructureNotifyMask);
+  XSync(p_watch, False);
+  m_p_watch = p_watch;
+  return true;
+}
+
+bool DisplayPlatform::takeExposures() {
+  ::Display* p_watch = static_cast<::Display*>(m_p_watch);
+  if (p_watch == nullptr)
+    return false;
+  bool exposed = false;
+  while (XPending(p_watch) > 0) {
+    XEvent event;
+    XNextEvent(p_watch, &event);
+    exposed = exposed || event.type == Expose || event.type == MapNotify;
+  }
+  return exposed;
+}
+
+void DisplayPlatform::stopWatching() {
+  if (m_p_watch != nullptr)
+    XCloseDisplay(static_cast<::Display*>(m_p_watch));
+  m_p_watch = nullptr;
 }
 
 }  // namespace qw

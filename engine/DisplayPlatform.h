@@ -56,10 +56,19 @@ class DisplayPlatform {
 
   static void place(sf::Window& window, WindowPosition position);
 
+  // Hears, on a connection of its own, when the X server asks `window` to be
+  // drawn again: mapped, uncovered or grown (its pixels lost, as on a desktop
+  // without a compositor). False when no X server answers.
+  bool watchExposures(const sf::Window& window);
+  // Whether such a request came since the last call; never waits.
+  bool takeExposures();
+  void stopWatching();
+
  private:
   void placeCreatedWindows(WindowPosition position, int width, int height);
 
   void* m_p_display = nullptr;  // the probe's X connection (::Display*)
+  void* m_p_watch = nullptr;    // the exposure watch's X connection (::Display*)
   std::thread m_placer;
   std::atomic<bool> m_placing{false};
 };

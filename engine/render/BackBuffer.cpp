@@ -20,6 +20,7 @@ void BackBuffer::reset() {
   m_is_shown_known = false;
   m_shown.clear();
   m_unshown_repeats = 0;
+  m_must_show = false;
 }
 
 void BackBuffer::clear(Color color) {
@@ -74,8 +75,9 @@ void BackBuffer::addPainted(const std::vector<Cell>& cells) {
 bool BackBuffer::repeatsShown(const std::vector<Cell>& cells, int max_unshown) {
   const bool repeats = m_is_shown_known && isBlank() && m_painted.empty() &&
                        m_clear_color == m_shown_clear && cells == m_shown;
-  if (!repeats || m_unshown_repeats >= max_unshown) {
+  if (!repeats || m_must_show || m_unshown_repeats >= max_unshown) {
     m_unshown_repeats = 0;
+    m_must_show = false;
     return false;
   }
   m_unshown_repeats++;

@@ -67,8 +67,12 @@ class BackBuffer {
   // Whether painting `cells` now would show exactly the frame on screen:
   // nothing painted since the last clear, the same clear colour and the same
   // cells as the frame shown. Then it need not be painted nor shown; a repeat
-  // is shown anyway after `max_unshown` repeats left unshown (0: every one).
+  // is shown anyway after `max_unshown` repeats left unshown (0: every one),
+  // and the first one after windowExposed().
   bool repeatsShown(const std::vector<Cell>& cells, int max_unshown);
+  // The window lost what it showed (uncovered, mapped again): the next frame
+  // is shown even if it repeats the last.
+  void windowExposed() { m_must_show = true; }
   // Settles the clear and shows the back buffer.
   void present();
 
@@ -84,6 +88,7 @@ class BackBuffer {
   std::vector<Cell> m_shown;
   Color m_shown_clear = BLACK;
   int m_unshown_repeats = 0;
+  bool m_must_show = false;
 };
 
 }  // namespace qw

@@ -17,11 +17,11 @@ namespace qw {
 
 namespace {
 
-// Repeats of the frame on screen left unshown before it is shown again: a
-// window whose pixels were lost (uncovered on a desktop without a
-// compositor) gets them back two steps later at most, 66 ms at 30 steps a
-// second.
-const int MAX_UNSHOWN_REPEATS = 1;
+// Repeats of the frame on screen left unshown before it is shown again, once
+// a second at 30 steps a second. A window whose pixels were lost gets them
+// back at the next step when the display hears of it (windowExposed()); this
+// is for a window system that says nothing.
+const int MAX_UNSHOWN_REPEATS = 29;
 
 // How a cell is painted.
 enum class Way { DROPPED, TILE, BATCH, ALONE };
@@ -226,6 +226,10 @@ void Renderer::settle() {
 void Renderer::invalidate() {
   if (m_p_impl->context.p_window != nullptr)
     m_p_impl->buffer.invalidate();
+}
+
+void Renderer::windowExposed() {
+  m_p_impl->buffer.windowExposed();
 }
 
 }  // namespace qw

@@ -58,7 +58,8 @@ class Renderer {
   // Shows the frame `cells` and clears the back buffer to `next_clear`, in
   // this order: paints the cells (unless they only repeat the frame on screen,
   // nothing painted since the last clear: then nothing is painted nor shown,
-  // except every other repeat), does a clear left out, shows the buffer.
+  // except once in 30 repeats and after windowExposed()), does a clear left
+  // out, shows the buffer.
   void present(const std::vector<Cell>& cells, Color next_clear);
   // Clears the back buffer to `color` (or leaves the clear to be done before
   // the next draw that does not paint the whole window anyway).
@@ -69,6 +70,9 @@ class Renderer {
   // Someone else draws into the window: the next frame takes no shortcut that
   // relies on what the back buffer holds.
   void invalidate();
+  // The window lost the pixels it showed (mapped again, uncovered): the next
+  // frame is shown even if it repeats the one shown last.
+  void windowExposed();
 
  private:
   struct Impl;

@@ -148,8 +148,8 @@ TEST_F(RendererTest, RepeatsFollowTheClearColourTheFrameWasShownOn) {
       {"on black again: a repeat; cleared to blue", qw::BLUE, 1, 1},
       {"on blue: other pixels, shown", qw::BLUE, 2, 1},
       {"on blue again: a repeat", qw::BLUE, 2, 2},
-      {"on blue again: shown, the last having been a repeat; cleared to black", qw::BLACK, 3, 2},
-      {"on black: other pixels, shown", qw::BLACK, 4, 2},
+      {"on blue again: a repeat again; cleared to black", qw::BLACK, 2, 3},
+      {"on black: other pixels, shown", qw::BLACK, 3, 3},
   };
   m_renderer.clear(qw::BLACK);
   const RenderCounters start = counters();
@@ -163,22 +163,39 @@ TEST_F(RendererTest, RepeatsFollowTheClearColourTheFrameWasShownOn) {
   }
   // Another frame is never a repeat.
   m_renderer.present(block(300, 2, 2, 'y'), qw::BLACK);
-  EXPECT_EQ(since(start, counters()).frames_shown, 5u);
+  EXPECT_EQ(since(start, counters()).frames_shown, 4u);
 }
 
-// A frame repeated over and over is shown again every other step, so that a
-// window whose pixels were lost gets them back within two steps; with repeats
-// not skipped, every time.
-TEST_F(RendererTest, RepeatsAreShownAgainEveryOtherStep) {
+// A frame repeated over and over is shown again once in 30 steps, and at the
+// first repeat after the window lost its pixels; with repeats not skipped,
+// every time.
+TEST_F(RendererTest, RepeatsAreShownAgainOnceIn30StepsAndAfterAnExposure) {
   const std::vector<Cell> frame = fullScreen();
   m_renderer.clear(qw::BLACK);
   const RenderCounters start = counters();
   for (int i = 0; i < 61; i++) {
     m_renderer.present(frame, qw::BLACK);
-    ASSERT_EQ(since(start, counters()).frames_shown, static_cast<std::uint64_t>(1 + i / 2)) << i;
+    ASSERT_EQ(since(start, counters()).frames_shown, static_cast<std::uint64_t>(1 + i / 30)) << i;
   }
   RenderCounters d = since(start, counters());
-  EXPECT_EQ(d.frames_repeated, 30u);
+  EXPECT_EQ(d.frames_repeated, 58u);
+
+  // Exposed: the next repeat is shown, painted again, and only that one.
+  m_renderer.present(frame, qw::BLACK);
+  const RenderCounters exposed = counters();
+  m_renderer.windowExposed();
+  m_renderer.present(frame, qw::BLACK);
+  d = since(exposed, counters());
+  EXPECT_EQ(d.frames_shown, 1u);
+  EXPECT_EQ(d.frames_painted, 1u);
+  m_renderer.present(frame, qw::BLACK);
+  EXPECT_EQ(since(exposed, counters()).frames_shown, 1u);
+
+  // Exposed while the frame changes anyway: shown once, then repeats rest.
+  m_renderer.windowExposed();
+  m_renderer.present(block(300, 2, 2, 'z'), qw::BLACK);
+  m_renderer.present(block(300, 2, 2, 'z'), qw::BLACK);
+  EXPECT_EQ(since(exposed, counters()).frames_shown, 2u);
 
   qw::RenderOptions every_time;
   every_time.skip_repeats = false;

@@ -1,6 +1,6 @@
 // A window hidden and shown again while its screen does not change (its
-// pixels lost, as on a desktop without a compositor) gets its picture back,
-// read from the X server rather than from the renderer. Needs an X server of
+// pixels lost, as on a desktop without a compositor) gets its picture back at
+// the next step, read from the X server rather than from the renderer. Needs an X server of
 // its own and xdotool; how long it takes is measured by
 // bench/uncovered_bench, not here.
 
@@ -63,15 +63,16 @@ class UncoveredWindowTest : public ::testing::Test {
                                 display().getVerticalPixels());
   }
 
-  // Steps until the window's pixels equal `picture` or `seconds` have passed.
-  bool stepUntilShown(const std::vector<std::uint32_t>& picture, int seconds) const {
+  // Steps until the window's pixels equal `picture` or `seconds` have passed;
+  // the steps it took, or 0.
+  int stepsUntilShown(const std::vector<std::uint32_t>& picture, int seconds) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (int steps = 1; std::chrono::steady_clock::now() < deadline; steps++) {
       step();
       if (pixels() == picture)
-        return true;
+        return steps;
     }
-    return false;
+    return 0;
   }
 
   qwtest::ScopedWorkDir m_dir;
@@ -104,7 +105,12 @@ TEST_F(UncoveredWindowTest, HiddenAndShownAgainGetsItsPictureBack) {
     XSync(m_x, False);
     if (pixels() == picture)
       GTEST_SKIP() << "this X server keeps the pixels of a hidden window";
-    ASSERT_TRUE(stepUntilShown(picture, 20)) << "the picture did not come back";
+    // The display hears that the window was mapped again: the next step
+    // shows the picture, or the one after should the news come late (the
+    // fallback for a window system that says nothing takes up to 30).
+    const int steps = stepsUntilShown(picture, 20);
+    ASSERT_GT(steps, 0) << "the picture did not come back";
+    EXPECT_LE(steps, 2);
   }
 }
 

@@ -27,8 +27,9 @@ const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 /// looking exactly as an sf::RectangleShape and a one-character bold sf::Text
 /// drawn per cell), shows the frame and starts the next one on a cleared
 /// background. A frame the same as the one on screen (same cells, same clear
-/// colour, nothing painted since) is not painted nor shown again, except every
-/// other repeat (a window uncovered gets its picture back within two steps).
+/// colour, nothing painted since) is not painted nor shown again, except when
+/// the X server says the window lost its pixels (mapped again, uncovered): the
+/// next step shows it. Once in 30 repeats it is shown anyway.
 class DisplayManager : public Manager {
  public:
   static DisplayManager& getInstance();
