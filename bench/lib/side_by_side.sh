@@ -18,11 +18,16 @@ done
 
 program_pid() {
   local file="$side_by_side_dir/pid.$1"
-  # The X server may take a moment before the program starts.
-  for _ in $(seq 100); do
+  # The X server may take a while to start on a busy machine.
+  for _ in $(seq 600); do
     [ -s "$file" ] && break
     sleep 0.1
   done
+  if [ ! -s "$file" ]; then
+    echo "program $1 did not start; its output:" >&2
+    cat "$side_by_side_dir/log.$1" >&2
+    return 1
+  fi
   cat "$file"
 }
 
