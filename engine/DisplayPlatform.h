@@ -15,8 +15,8 @@ namespace qw {
 
 // What the display needs from the system beneath the window library: whether
 // an X server answers and can show the window, the OpenGL driver kept
-// loaded, and the window placed where the user sees it. Used by the display
-// manager only.
+// loaded, the window placed where the user sees it, and word of when it must
+// be drawn again. Used by the display manager only.
 class DisplayPlatform {
  public:
   DisplayPlatform() = default;
