@@ -102,6 +102,16 @@ void drawScreen(qw::DisplayManager& dm, const std::vector<ScreenCell>& cells) {
     dm.drawCh(c.position, c.ch, c.color);
 }
 
+// A prompt of PROMPT_LENGTH cells on `row` that blinks: shown on even frames.
+const char PROMPT[] = "Press P to play";
+const int PROMPT_LENGTH = sizeof(PROMPT) - 1;
+
+void drawPrompt(qw::DisplayManager& dm, int frame, int row) {
+  for (int i = 0; i < PROMPT_LENGTH; i++)
+    dm.drawCh(qw::Vector(static_cast<float>(56 + i), static_cast<float>(row)),
+              frame % 2 == 0 ? PROMPT[i] : ' ', qw::YELLOW);
+}
+
 void BM_DisplayAndClear(benchmark::State& state) {
   sf::RenderWindow& window = *qw::DisplayManager::getInstance().getWindow();
   for (auto _ : state) {
@@ -146,13 +156,10 @@ void BM_DrawChFullScreenFewChanging(benchmark::State& state) {
   static int frame = 0;
   for (auto _ : state) {
     drawScreen(dm, cells);
-    frame++;
-    for (int i = 0; i < 15; i++)
-      dm.drawCh(qw::Vector(static_cast<float>(56 + i), 30),
-                frame % 2 == 0 ? "Press P to play"[i] : ' ', qw::YELLOW);
+    drawPrompt(dm, ++frame, 30);
     dm.swapBuffers();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size() + 15));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size() + PROMPT_LENGTH));
 }
 
 // A title screen as a game draws it: every cell, most of them spaces on the
@@ -177,13 +184,10 @@ void BM_DrawChTitleScreen(benchmark::State& state) {
   static int frame = 0;
   for (auto _ : state) {
     drawScreen(dm, cells);
-    frame++;
-    for (int i = 0; i < 15; i++)
-      dm.drawCh(qw::Vector(static_cast<float>(56 + i), 40),
-                frame % 2 == 0 ? "Press P to play"[i] : ' ', qw::YELLOW);
+    drawPrompt(dm, ++frame, 40);
     dm.swapBuffers();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size() + 15));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(cells.size() + PROMPT_LENGTH));
 }
 
 // A game's frame: the same full-screen background, then 30 small pictures of
