@@ -36,8 +36,8 @@ class TileAtlas {
   static constexpr int TILES_PER_ROW = 128;
   static constexpr float TILE_MARGIN_X = 0.5f;
   static constexpr float TILE_MARGIN_Y = 0.5f;
-  // Rows of slots the atlas starts with.
-  static constexpr int FIRST_ROWS = 4;
+  // Rows of slots the atlas starts with (a title screen's tiles fit in one).
+  static constexpr int FIRST_ROWS = 1;
 
   static int tileOf(char ch, Color color, Color background) {
     return static_cast<unsigned char>(ch) * TILE_COLORS * TILE_COLORS +
