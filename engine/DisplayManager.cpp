@@ -1,12 +1,4 @@
 #include <SFML/Graphics.hpp>
-#include <SFML/System/Err.hpp>
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <mutex>
-#include <streambuf>
 #include <string>
 #include <utility>
 
@@ -17,6 +9,7 @@
 #include "DisplayInternals.h"
 #include "DisplayPlatform.h"
 #include "FontSearch.h"
+#include "LibraryMessagesToLog.h"
 #include "render/CellGeometry.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
@@ -27,117 +20,6 @@ namespace {
 
 // Bits per pixel an X screen needs for the window.
 const int SCREEN_DEPTH_MIN = 24;
-
-// Sends what the graphics library writes to sf::err() into the log, one
-// WARNING line "SFML: ..." per line; while the log is not started, to where
-// it went before. Made once, after the stream and the log so that both
-// outlive it; at exit it gives the stream its old buffer back, for library
-// objects that still report while they are destroyed later. Locked: audio
-// threads write too.
-class LibraryMessagesToLog : public std::streambuf {
- public:
-  static void install() { static LibraryMessagesToLog instance; }
-
- private:
-  LibraryMessagesToLog() : m_log(LogManager::getInstance()), m_p_previous(sf::err().rdbuf()) {
-    sf::err().rdbuf(this);
-  }
-  ~LibraryMessagesToLog() override {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_line.empty())
-      writeLine();
-    sf::err().rdbuf(m_p_previous);
-  }
-
-  int overflow(int ch) override {
-    if (traits_type::eq_int_type(ch, traits_type::eof()))
-      return traits_type::not_eof(ch);
-    const char c = traits_type::to_char_type(ch);
-    xsputn(&c, 1);
-    return ch;
-  }
-  std::streamsize xsputn(const char* p_s, std::streamsize n) override {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    for (std::streamsize i = 0; i < n; i++) {
-      if (p_s[i] == '\n')
-        writeLine();
-      else
-        m_line.push_back(p_s[i]);
-    }
-    return n;
-  }
-
-  void writeLine() {
-    if (m_log.isStarted()) {
-      m_log.writeLog(WARNING, "SFML: %s", m_line.c_str());
-    } else if (m_p_previous != nullptr) {
-      m_line.push_back('\n');
-      m_p_previous->sputn(m_line.data(), static_cast<std::streamsize>(m_line.size()));
-      m_p_previous->pubsync();
-    }
-    m_line.clear();
-  }
-
-  LogManager& m_log;
-  std::streambuf* m_p_previous;
-  std::mutex m_mutex;
-  std::string m_line;
-};
-
-// What is wrong with a font file the program could read, judged by its table
-// directory; "" when the file looks whole. The font library opens a file cut
-// short as long as the tables it reads first are there.
-std::string fontDataDefect(const std::string& data) {
-  if (data.empty())
-    return "the file is empty";
-  const auto number = [&data](std::size_t at, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; i++)
-      v = v << 8 | static_cast<unsigned char>(data[at + static_cast<std::size_t>(i)]);
-    return v;
-  };
-  const std::string tag = data.substr(0, 4);
-  if (data.size() < 12 || (tag != std::string("\0\1\0\0", 4) && tag != "true" && tag != "OTTO"))
-    return "the file is not a TrueType font";
-  // The directory: 12 bytes, then 16 per table (tag, checksum, offset, length).
-  const std::uint64_t tables = number(4, 2);
-  std::uint64_t needed = 12 + 16 * tables;
-  for (std::uint64_t t = 0; t < tables && 12 + 16 * (t + 1) <= data.size(); t++)
-    needed = std::max(needed, number(12 + 16 * t + 8, 4) + number(12 + 16 * t + 12, 4));
-  if (needed > data.size())
-    return "the file is cut short (" + std::to_string(data.size()) + " bytes, its tables need " +
-           std::to_string(needed) + ")";
-  return "";
-}
-
-// Reads a whole file into `data`; "" or the system's reason.
-std::string readFontFile(const std::string& filename, std::string& data) {
-  std::FILE* p_file = std::fopen(filename.c_str(), "rb");
-  if (p_file == nullptr)
-    return std::string(std::strerror(errno)) +
-           (filename[0] == '/' ? "; put a TrueType font there"
-                               : "; start the program in the folder that holds " + filename);
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, p_file)) > 0)
-    data.append(buffer, got);
-  const int read_error = std::ferror(p_file) ? errno : 0;
-  std::fclose(p_file);
-  return read_error != 0 ? std::string(std::strerror(read_error)) + "; put a TrueType font there"
-                         : "";
-}
-
-// Why the font file cannot serve, for the person running the program: the
-// system's reason when it cannot be read, else what its table directory
-// shows to be wrong; "" when nothing is.
-std::string fontFileProblem(const std::string& filename) {
-  std::string data;
-  const std::string unreadable = readFontFile(filename, data);
-  if (!unreadable.empty())
-    return unreadable;
-  const std::string defect = fontDataDefect(data);
-  return defect.empty() ? "" : defect + "; put a TrueType font there";
-}
 
 }  // namespace
 
@@ -253,9 +135,8 @@ int DisplayManager::startUp() {
   // space widths). Loading them first here as well gives the page texture the
   // layout per-cell texts would give it, so that glyphs off the pixel grid,
   // sampled between texels, blend exactly the same texels.
-  const unsigned int size = static_cast<unsigned int>(2 * std::min(charWidth(), charHeight()));
-  static_cast<void>(impl.font.getGlyph(U'x', size, true));
-  static_cast<void>(impl.font.getGlyph(U' ', size, true));
+  static_cast<void>(impl.font.getGlyph(U'x', geometry.glyphSize(), true));
+  static_cast<void>(impl.font.getGlyph(U' ', geometry.glyphSize(), true));
   Manager::startUp();
   log.writeLog(INFO, "DisplayManager is started up.");
   return 0;
