@@ -1,6 +1,7 @@
 #include "LibraryMessagesToLog.h"
 
 #include <SFML/System/Err.hpp>
+#include <ostream>
 
 #include <qw/LogManager.h>
 
