@@ -23,6 +23,9 @@ namespace qw {
 
 namespace {
 
+// What the person running the program can do about a font that cannot serve.
+const char* const PUT_A_FONT_THERE = "; put a TrueType font there";
+
 // What is wrong with a font file the program could read, judged by its table
 // directory; "" when the file looks whole. The font library opens a file cut
 // short as long as the tables it reads first are there.
@@ -54,7 +57,7 @@ std::string readFontFile(const std::string& filename, std::string& data) {
   std::FILE* p_file = std::fopen(filename.c_str(), "rb");
   if (p_file == nullptr)
     return std::string(std::strerror(errno)) +
-           (filename[0] == '/' ? "; put a TrueType font there"
+           (filename[0] == '/' ? PUT_A_FONT_THERE
                                : "; start the program in the folder that holds " + filename);
   char buffer[65536];
   std::size_t got;
@@ -62,8 +65,7 @@ std::string readFontFile(const std::string& filename, std::string& data) {
     data.append(buffer, got);
   const int read_error = std::ferror(p_file) ? errno : 0;
   std::fclose(p_file);
-  return read_error != 0 ? std::string(std::strerror(read_error)) + "; put a TrueType font there"
-                         : "";
+  return read_error != 0 ? std::string(std::strerror(read_error)) + PUT_A_FONT_THERE : "";
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ std::string fontFileProblem(const std::string& filename) {
   if (!unreadable.empty())
     return unreadable;
   const std::string defect = fontDataDefect(data);
-  return defect.empty() ? "" : defect + "; put a TrueType font there";
+  return defect.empty() ? "" : defect + PUT_A_FONT_THERE;
 }
 
 }  // namespace qw
