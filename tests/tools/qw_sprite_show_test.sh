@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# `qw-sprite show` in a window: a three-frame sprite plays (the picture
-# changes), space holds it, right and left step one frame on and back with
-# wrapping, and Q ends it with status 0. Runs where there is no qw-font.ttf,
-# so the tool's own font is used. Run by ctest inside an X server of its own:
+# `qw-sprite show` in a window titled with the file's name: a three-frame
+# sprite plays (the picture changes), space holds it, right and left step one
+# frame on and back with wrapping, and Q ends it with status 0. The font is
+# found as the engine finds it: a qw-font.ttf of the working directory comes
+# first (an empty one fails, named), and where there is none, as here, the
+# engine's own font serves. Run by ctest inside an X server of its own:
 #   tools/with-x-server.sh tests/tools/qw_sprite_show_test.sh build/tools/qw-sprite/qw-sprite
 set -euo pipefail
 tool=$(realpath "$1")
@@ -21,10 +23,21 @@ fail() { echo "show test: $*" >&2; exit 1; }
   done
 } >three.txt
 
+# The working directory's font first, even an empty one.
+mkdir "$work/own-font"
+cp three.txt "$work/own-font/"
+: >"$work/own-font/qw-font.ttf"
+status=0
+(cd "$work/own-font" && timeout 60 "$tool" show three.txt) 2>"$work/own-font.err" || status=$?
+[ "$status" -eq 1 ] || fail "an empty qw-font.ttf in the working directory: status $status, not 1"
+grep -qF "cannot load the font file '$work/own-font/qw-font.ttf': the file is empty" "$work/own-font.err" \
+  || fail "an empty qw-font.ttf in the working directory is not the font tried: $(cat "$work/own-font.err")"
+[ ! -e "$work/own-font/quillwing.log" ] || fail "a log was left in the working directory"
+
 "$tool" show three.txt &
 pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillwing$' | head -n 1)
-[ -n "$window" ] || fail "no window"
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^three\.txt$' | head -n 1)
+[ -n "$window" ] || fail "no window titled three.txt"
 xdotool windowfocus --sync "$window"
 
 # The cells around the window's centre, where the sprite is; the status lines
@@ -79,4 +92,4 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ ! -e quillwing.log ] || fail "a log was left in the working directory"
-echo "show test: plays, pauses, steps both ways with wrapping, quits with status 0"
+echo "show test: the working directory's font first; titled three.txt, plays, pauses, steps both ways with wrapping, quits with status 0"

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Tests of `qw-sprite check` and `qw-sprite text` (and of `show` refusing to
-start), run on sprite files written to a temporary directory.
+start, and of the font search its help names), run on sprite files written
+to a temporary directory. The two fonts are the ones the engine looks for
+after the working directory's qw-font.ttf: the installed one and the build
+tree's ("" for none).
 
-    python3 tests/tools/qw_sprite_test.py build/tools/qw-sprite/qw-sprite
+    python3 tests/tools/qw_sprite_test.py build/tools/qw-sprite/qw-sprite \
+        /usr/local/share/qw/qw-font.ttf build/qw-font.ttf
 """
 
 import os
@@ -13,6 +17,8 @@ import tempfile
 import unittest
 
 BINARY = None
+INSTALLED_FONT = None
+BUILD_TREE_FONT = None
 
 NOT_LOADED = "ERROR: qw::ResourceManager::loadSprite() - Sprite '{0}' not loaded."
 
@@ -212,10 +218,30 @@ class ShowTest(SpriteFiles):
         env.pop("DISPLAY", None)
         result = run(["show", "good.txt"], self.dir, env)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("qw-sprite: the engine did not start (is there a display?)", result.stderr)
-        self.assertIn("qw-sprite: ERROR: ", result.stderr)
+        self.assertIn("cannot open an X display: DISPLAY is not set", result.stderr)
+        self.assertIn("qw-sprite: the engine did not start", result.stderr)
+        self.assertIn("qw-sprite: ERROR: Unable to allocate game window.", result.stderr)
+
+
+class HelpTest(unittest.TestCase):
+    # `show` uses the display's own search, and the help names its files in
+    # its order: the working directory's qw-font.ttf, the installed font, the
+    # build tree's.
+    def test_help_names_the_engines_font_search(self):
+        with tempfile.TemporaryDirectory() as work:
+            result = run(["--help"], work)
+        self.assertEqual(result.returncode, 0)
+        lines = [line.strip() for line in result.stdout.splitlines()]
+        start = lines.index("The window's font is the engine's: the first of") + 1
+        end = lines.index("that exists.")
+        files = ["qw-font.ttf of the working directory"] + \
+            [f for f in (INSTALLED_FONT, BUILD_TREE_FONT) if f]
+        self.assertEqual([line.rstrip(",") for line in lines[start:end]], files)
+        self.assertTrue(INSTALLED_FONT.endswith("/share/qw/qw-font.ttf"), INSTALLED_FONT)
 
 
 if __name__ == "__main__":
     BINARY = os.path.realpath(sys.argv.pop(1))
+    INSTALLED_FONT = sys.argv.pop(1)
+    BUILD_TREE_FONT = sys.argv.pop(1)
     unittest.main()

@@ -10,12 +10,11 @@
 #include <fstream>
 #include <utility>
 
+#include <qw/DisplayManager.h>
 #include <qw/GameManager.h>
 #include <qw/LogManager.h>
 
 namespace {
-
-const char FONT_LINK[] = "qw-font.ttf";
 
 // "[HH:MM:SS]  WARNING: message" into its level and message; the whole line
 // as the message when it has another shape.
@@ -41,7 +40,6 @@ EngineSession::~EngineSession() {
   }
   if (!m_dir.empty()) {
     std::remove(m_log_file.c_str());
-    std::remove((m_dir + "/" + FONT_LINK).c_str());
     rmdir(m_dir.c_str());
   }
 }
@@ -82,15 +80,12 @@ int EngineSession::open() {
   return 0;
 }
 
-int EngineSession::startGame(const std::string& font_file) {
-  const std::string link = m_dir + "/" + FONT_LINK;
-  if (symlink(font_file.c_str(), link.c_str()) != 0) {
-    std::fprintf(stderr, "qw-sprite: cannot link the font %s: %s\n", font_file.c_str(),
-                 std::strerror(errno));
-    return -1;
-  }
+int EngineSession::startGame(const std::string& title) {
+  qw::DisplayManager::getInstance().setWindowTitle(title);
   m_game_started = true;
-  return inDirectory([] { return qw::GameManager::getInstance().startUp(); });
+  // In the user's working directory, where the display looks for its font
+  // first; the log, started already, stays in the session's directory.
+  return qw::GameManager::getInstance().startUp();
 }
 
 std::vector<LogLine> EngineSession::takeLines() {

@@ -12,7 +12,7 @@ struct LogLine {
 // Runs the engine's log (and, for `show`, the whole engine) in a temporary
 // directory of its own, so that the user's quillwing.log is left alone and the
 // lines a call logs can be read back. Paths given by the user keep working:
-// the working directory is changed only while a manager starts.
+// the working directory is changed only while the log starts.
 class EngineSession {
  public:
   EngineSession() = default;
@@ -26,10 +26,10 @@ class EngineSession {
   // flushing on. -1 with a message on standard error when it cannot.
   int open();
 
-  // Starts every manager (the window included) with `font_file` as the
-  // display's font. -1 when the engine does not start; takeLines() then gives
-  // its reasons.
-  int startGame(const std::string& font_file);
+  // Starts every manager, the window titled `title` included, in the working
+  // directory, so that the display finds its font as in any game. -1 when the
+  // engine does not start; takeLines() then gives its reasons.
+  int startGame(const std::string& title);
 
   // The WARNING, ERROR and CRITICAL lines logged since the last call.
   std::vector<LogLine> takeLines();

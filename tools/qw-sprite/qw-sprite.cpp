@@ -2,6 +2,7 @@
 //   qw-sprite check FILE...           OK, or the loader's messages and a hint, per file
 //   qw-sprite text FILE [--frame N]   the frames as (coloured) text
 //   qw-sprite show FILE               plays the sprite in the engine's window
+//                                     (titled FILE, the engine's own font)
 // Exit status: 0 when every file loads, 1 when one does not, 2 for a usage error.
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <qw/DisplayManager.h>
 #include <qw/GameManager.h>
 #include <qw/ResourceManager.h>
 #include <qw/Sprite.h>
@@ -19,29 +21,52 @@
 #include <qw/Version.h>
 
 #include "EngineSession.h"
+#include "FontSearch.h"
 #include "SpriteHint.h"
 #include "SpriteText.h"
 #include "SpriteViewer.h"
 
 namespace {
 
-const char USAGE[] =
-    "usage: qw-sprite check FILE...\n"
-    "       qw-sprite text FILE [--frame N]\n"
-    "       qw-sprite show FILE\n"
-    "       qw-sprite --version\n"
-    "\n"
-    "check  loads each sprite file with the engine's loader and prints, per file,\n"
-    "       OK or the loader's messages, followed by a hint where they need one;\n"
-    "       exit status 1 when any file fails.\n"
-    "text   prints the frames (only frame N with --frame, counting from 0), in\n"
-    "       their colour on a terminal unless NO_COLOR is set.\n"
-    "show   plays the sprite at its slowdown in the engine's window; space pauses,\n"
-    "       left and right step through the frames, Q quits. The window's font is\n"
-    "       qw-font.ttf of the working directory, else " QW_SPRITE_FONT ".\n";
+// The display's font search with no font named by a game, as FontSearch.h
+// has it: the files `show` looks at, first wins.
+std::vector<std::string> fontFiles() {
+  return qw::fontSearchOrder("");
+}
+
+// The font files in search order, FONT_FILE_DEFAULT as "qw-font.ttf of the
+// working directory", joined by `p_separator`.
+std::string fontFileList(const char* p_separator) {
+  std::string list;
+  for (const std::string& file : fontFiles()) {
+    list += (list.empty() ? "" : p_separator) +
+            (file == qw::FONT_FILE_DEFAULT ? file + " of the working directory" : file);
+  }
+  return list;
+}
+
+std::string usage() {
+  return "usage: qw-sprite check FILE...\n"
+         "       qw-sprite text FILE [--frame N]\n"
+         "       qw-sprite show FILE\n"
+         "       qw-sprite --version\n"
+         "\n"
+         "check  loads each sprite file with the engine's loader and prints, per file,\n"
+         "       OK or the loader's messages, followed by a hint where they need one;\n"
+         "       exit status 1 when any file fails.\n"
+         "text   prints the frames (only frame N with --frame, counting from 0), in\n"
+         "       their colour on a terminal unless NO_COLOR is set.\n"
+         "show   plays the sprite at its slowdown in the engine's window, titled with\n"
+         "       FILE; space pauses, left and right step through the frames, Q quits.\n"
+         "       The window's font is the engine's: the first of\n"
+         "         " +
+         fontFileList(",\n         ") +
+         "\n"
+         "       that exists.\n";
+}
 
 int usageError(const char* p_problem) {
-  std::fprintf(stderr, "qw-sprite: %s\n%s", p_problem, USAGE);
+  std::fprintf(stderr, "qw-sprite: %s\n%s", p_problem, usage().c_str());
   return 2;
 }
 
@@ -143,16 +168,6 @@ int text(const std::vector<std::string>& args) {
   return 0;
 }
 
-// qw-font.ttf of the working directory when there is one, else the font the
-// tool was built with.
-std::string findFont() {
-  char path[4096];
-  if (access("qw-font.ttf", R_OK) == 0 && realpath("qw-font.ttf", path) != nullptr) {
-    return path;
-  }
-  return QW_SPRITE_FONT;
-}
-
 int show(const std::vector<std::string>& args) {
   if (args.size() != 1) {
     return usageError("show takes one file");
@@ -166,13 +181,16 @@ int show(const std::vector<std::string>& args) {
   if (loadReported(session, file, stderr) == nullptr) {
     return 1;
   }
-  const std::string font = findFont();
-  if (access(font.c_str(), R_OK) != 0) {
-    std::fprintf(stderr, "qw-sprite: no font: put qw-font.ttf in the working directory\n");
+  // Looked for before the window opens, as the display will.
+  if (qw::firstExistingFile(fontFiles()).empty()) {
+    std::fprintf(stderr,
+                 "qw-sprite: no font: none of %s exists; put qw-font.ttf in the working "
+                 "directory\n",
+                 fontFileList(", ").c_str());
     return 1;
   }
-  if (session.startGame(font) != 0) {
-    std::fprintf(stderr, "qw-sprite: the engine did not start (is there a display?)\n");
+  if (session.startGame(file) != 0) {
+    std::fprintf(stderr, "qw-sprite: the engine did not start\n");
     for (const LogLine& line : session.takeLines()) {
       std::fprintf(stderr, "qw-sprite: %s: %s\n", line.level.c_str(), line.message.c_str());
     }
@@ -202,7 +220,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "-h" || command == "--help") {
-    std::fputs(USAGE, stdout);
+    std::fputs(usage().c_str(), stdout);
     return 0;
   }
   return usageError(command.empty() ? "no command" : ("unknown command " + command).c_str());
