@@ -1,6 +1,6 @@
 # Install rules: the engine (libqw.a and its public headers), the CMake
-# package qw (find_package(qw) gives qw::qw), qw.pc for pkg-config, and the
-# sprite tool.
+# package qw (find_package(qw) gives qw::qw), qw.pc for pkg-config, the
+# sprite tool and the reference of the API.
 #   cmake --install build --prefix <prefix>
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -53,6 +53,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qw.pc ${CMAKE_CURRENT_BINARY_DIR}/qw-f
 
 if(TARGET qw-sprite)
   install(TARGETS qw-sprite RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The reference of the API, when the build made it: share/doc/qw/html/index.html.
+if(QW_REFERENCE_BUILT)
+  install(DIRECTORY ${QW_REFERENCE_DIR}/html DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qw)
 endif()
 
 # The engine's font, which a game loads when its working directory has none.

@@ -97,4 +97,20 @@ Object* ObjectList::operator[](int index) const {
   return m_p_list[index];
 }
 
+Object** ObjectList::begin() {
+  return m_p_list;
+}
+
+Object** ObjectList::end() {
+  return m_p_list + m_count;
+}
+
+Object* const* ObjectList::begin() const {
+  return m_p_list;
+}
+
+Object* const* ObjectList::end() const {
+  return m_p_list + m_count;
+}
+
 }  // namespace qw

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The engine as another project uses it. Installs the build into a temporary
 # prefix, checks that each installed header compiles on its own, that the
-# engine's font is installed and that the package names no path of the source
-# or build tree; builds the demo from the installed package with CMake
+# engine's font is installed, that the reference of the API is installed when
+# the build made it (QW_REFERENCE_BUILT=ON, set by ctest), and that the
+# package names no path of the source or build tree; builds the demo from the installed package with CMake
 # (find_package(qw)) and with a plain compiler line from pkg-config, and runs
 # both (tests/demo_test.sh) in a folder without a font; builds it with the old
 # include spelling ("GameManager.h") through qw::flat_includes and qw-flat.pc;
@@ -31,6 +32,19 @@ pc_dir=$(dirname "$(find "$prefix" -name qw.pc)")
 cmp -s "$prefix/share/qw/qw-font.ttf" "$build/qw-font.ttf" || fail "the font is not installed as share/qw/qw-font.ttf"
 [ -f "$(dirname "$(find "$prefix" -name qw.pc)")/qw-flat.pc" ] || fail "no qw-flat.pc beside qw.pc"
 if grep -rl "$root" "$prefix/lib/cmake" "$pc_dir"; then fail "the files above name the source or build tree"; fi
+reference=$prefix/share/doc/qw/html
+if [ "${QW_REFERENCE_BUILT:-OFF}" = ON ]; then
+  [ -f "$reference/index.html" ] || fail "the reference of the API is not installed in $reference"
+  # The pages of the build's reference, the classes' among them.
+  [ -f "$reference/classqw_1_1ObjectList.html" ] || fail "the installed reference has no page for qw::ObjectList"
+  (cd "$build/reference/html" && find . -type f | sort) >"$work/reference-built.txt"
+  (cd "$reference" && find . -type f | sort) >"$work/reference-installed.txt"
+  cmp -s "$work/reference-built.txt" "$work/reference-installed.txt" \
+    || fail "the installed reference is not the build's: $(diff "$work/reference-built.txt" "$work/reference-installed.txt" | head -n 5)"
+  if grep -rl "$root" "$reference"; then fail "the reference pages above name the source or build tree"; fi
+else
+  [ ! -e "$prefix/share/doc/qw" ] || fail "a reference is installed although the build made none"
+fi
 
 # SFML from a prefix of its own comes with its .pc files and shared libraries there.
 export PKG_CONFIG_PATH="$pc_dir"

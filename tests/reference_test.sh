@@ -6,7 +6,8 @@
 set -euo pipefail
 root=$(realpath "$1")
 build=$(realpath "$2")
-out=$build/reference
+# A folder of its own: the build's reference/ is what the package installs.
+out=$build/reference-test
 fail() { echo "reference test: $*" >&2; exit 1; }
 rm -rf "$out"
 cd "$root"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,6 +97,55 @@ TEST(ObjectListTest, RemoveMovesLastEntryIntoHole) {
     EXPECT_EQ(list.remove(c.removed), c.result);
     EXPECT_EQ(entries(list), c.after);
   }
+}
+
+// A range-for visits what indexing does, in its order, on a const list and
+// not: empty, grown past its first blocks, after removes and after a clear.
+TEST(ObjectListTest, RangeForVisitsTheEntriesInIndexOrder) {
+  qw::ObjectList grown;
+  for (int i = 0; i < 9; i++)  // capacity 1 -> 16, the block moved on the way
+    grown.insert(obj(i));
+  qw::ObjectList removed = grown;
+  removed.remove(obj(0));
+  removed.remove(obj(5));
+  qw::ObjectList cleared = grown;
+  cleared.clear();
+  qw::ObjectList refilled = cleared;
+  refilled.insert(obj(3));
+  struct Case {
+    const char* name;
+    qw::ObjectList* list;
+  };
+  qw::ObjectList empty;
+  const Case cases[] = {{"empty", &empty},
+                        {"grown", &grown},
+                        {"after removes", &removed},
+                        {"cleared", &cleared},
+                        {"refilled", &refilled}};
+  for (const Case& c : cases) {
+    std::vector<qw::Object*> visited;
+    for (qw::Object* p_o : *c.list)
+      visited.push_back(p_o);
+    EXPECT_EQ(visited, entries(*c.list)) << c.name;
+    const qw::ObjectList& constant = *c.list;
+    std::vector<qw::Object*> visited_const;
+    for (qw::Object* p_o : constant)
+      visited_const.push_back(p_o);
+    EXPECT_EQ(visited_const, entries(*c.list)) << c.name;
+    EXPECT_EQ(constant.end() - constant.begin(), c.list->getCount()) << c.name;
+  }
+  EXPECT_EQ(entries(grown).size(), 9u);
+  EXPECT_EQ(entries(refilled), (std::vector<qw::Object*>{obj(3)}));
+}
+
+// Through a list that is not const, the loop may replace entries.
+TEST(ObjectListTest, RangeForOverAListThatIsNotConstCanReplaceEntries) {
+  qw::ObjectList list = listOf({obj(0), obj(1), obj(2)});
+  for (qw::Object*& p_o : list)
+    if (p_o == obj(1))
+      p_o = obj(7);
+  EXPECT_EQ(entries(list), (std::vector<qw::Object*>{obj(0), obj(7), obj(2)}));
+  EXPECT_EQ(std::find(list.begin(), list.end(), obj(2)) - list.begin(), 2);
 }
 
 TEST(ObjectListTest, RemoveFromEmptyListFails) {

@@ -531,6 +531,52 @@ TEST_F(WorldManagerTest, CollisionQueryUsesTheBoxOfEachObject) {
   }
 }
 
+// Objects on whole cells: with the default 1 x 1 box an object meets its
+// eight neighbours (their boxes touch at an edge or corner), so a move to the
+// cell beside a BLOCK object is blocked; a box a little smaller than the cell
+// meets only what stands on the same cell.
+TEST_F(WorldManagerTest, OnTheGridAOneByOneBoxMeetsItsNeighboursAndASmallerOneDoesNot) {
+  struct Case {
+    const char* name;
+    qw::Box box;
+    int met_around;        // of the eight neighbours and one object two cells off
+    int step_beside_wall;  // moveObject by one cell to the cell next to a wall
+  };
+  const Case cases[] = {
+      {"1 x 1", qw::Box(qw::Vector(-0.5f, -0.5f), 1, 1), 8, -1},
+      {"0.9 x 0.9 inside the cell", qw::Box(qw::Vector(-0.45f, -0.45f), 0.9f, 0.9f), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Probe*> around;
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++)
+        if (dx != 0 || dy != 0)
+          around.push_back(
+              new Probe(qw::Vector(static_cast<float>(10 + dx), static_cast<float>(10 + dy))));
+    around.push_back(new Probe(qw::Vector(12, 10)));
+    Probe* p_mover = new Probe(qw::Vector(10, 10));
+    for (qw::Object* p_o : world().getAllObjects())
+      p_o->setBox(c.box);
+    EXPECT_EQ(world().getCollisions(p_mover, qw::Vector(10, 10)).getCount(), c.met_around);
+    // What stands on the cell itself is met either way.
+    Probe* p_on_cell = new Probe(qw::Vector(30, 30));
+    p_on_cell->setBox(c.box);
+    Probe* p_comer = new Probe(qw::Vector(60, 40));
+    p_comer->setBox(c.box);
+    EXPECT_EQ(entries(world().getCollisions(p_comer, qw::Vector(30, 30))),
+              (std::vector<qw::Object*>{p_on_cell}));
+
+    Probe* p_walker = new Probe(qw::Vector(40, 20));
+    p_walker->setBox(c.box);
+    Probe* p_wall = new Probe(qw::Vector(42, 20));
+    p_wall->setBox(c.box);
+    EXPECT_EQ(world().moveObject(p_walker, qw::Vector(41, 20)), c.step_beside_wall);
+    EXPECT_EQ(world().moveObject(p_walker, qw::Vector(42, 20)), -1);  // onto the wall
+    clearWorld();
+  }
+}
+
 TEST_F(WorldManagerTest, DrawGoesByAltitudeThenWorldOrder) {
   const int altitudes[] = {4, 0, 2, 0, 3, 1, 2};
   std::vector<std::pair<int, int>> by_altitude;  // (altitude, id)

@@ -33,6 +33,14 @@ class ObjectList {
   /// with "Invalid index.".
   Object* operator[](int index) const;
 
+  /// The entries 0 to getCount() - 1 for a range-for, in index order:
+  /// `for (qw::Object* p_o : list)`. An insert() or remove() on the list
+  /// invalidates them; loop over a copy to change the list meanwhile.
+  Object** begin();
+  Object** end();
+  Object* const* begin() const;
+  Object* const* end() const;
+
  private:
   int m_count = 0;
   int m_max_count = 1;
