@@ -3,12 +3,12 @@
 # prefix, checks that each installed header compiles on its own, that the
 # engine's font is installed, that the reference of the API is installed when
 # the build made it (QW_REFERENCE_BUILT=ON, set by ctest), and that the
-# package names no path of the source or build tree; builds the demo from the installed package with CMake
-# (find_package(qw)) and with a plain compiler line from pkg-config, and runs
-# both (tests/demo_test.sh) in a folder without a font; builds it with the old
-# include spelling ("GameManager.h") through qw::flat_includes and qw-flat.pc;
-# builds a game whose compiler line defines DEBUG, ERROR, ALL, IGNORE ... as
-# macros. Last, checks that a project adding the source tree with
+# package names no path of the source or build tree; builds the demo from the
+# installed package with CMake (find_package(qw)) and with a plain compiler
+# line from pkg-config, and runs both (tests/demo_test.sh) in a folder without
+# a font; builds it with the old include spelling ("GameManager.h") through
+# qw::flat_includes and qw-flat.pc; builds a game whose compiler line defines
+# DEBUG, ERROR, ALL, IGNORE ... as macros. Last, checks that a project adding the source tree with
 # add_subdirectory() gets qw::qw and none of the tests, benchmarks, demo or
 # game. Run by ctest inside an X server of its own:
 #   tools/with-x-server.sh tests/package_test.sh BUILD_DIR SOURCE_DIR [SFML_DIR]
