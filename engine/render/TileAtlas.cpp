@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/GraphicsCompat.h"
+#include "render/PaintContext.h"
 
 namespace qw {
 
@@ -57,6 +58,7 @@ void TileAtlas::release() {
   m_p_tile_shader.reset();
   m_p_cover_shader.reset();
   m_p_atlas.reset();
+  m_p_staging.reset();
   m_p_grid.reset();
   m_tried = false;
   m_is_ready = false;
@@ -81,12 +83,21 @@ bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
   m_p_tile_shader = std::make_unique<sf::Shader>();
   m_p_cover_shader = std::make_unique<sf::Shader>();
   m_p_atlas = std::make_unique<sf::RenderTexture>();
+  m_p_staging = std::make_unique<sf::RenderTexture>();
   m_p_grid = std::make_unique<sf::Texture>();
+  // The staging texture: one row of as many slots as the window is wide (up
+  // to a row of the atlas), and at least one.
+  const int slot_w = static_cast<int>(2 * w);
+  const int slot_h = static_cast<int>(2 * h);
+  m_staging_columns = std::clamp(geometry.window_width / std::max(slot_w, 1), 1, TILES_PER_ROW);
   const std::string empty_shows_through =
       std::string("#define EMPTY_SHOWS_THROUGH\n") + TILE_FRAGMENT_SHADER;
   if (!m_p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, empty_shows_through) ||
       !m_p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
-      !makeTexture(*m_p_grid, sf::Vector2u(columns, rows)) || !resize(FIRST_ROWS)) {
+      !makeTexture(*m_p_grid, sf::Vector2u(columns, rows)) ||
+      !makeTexture(*m_p_staging, sf::Vector2u(static_cast<unsigned int>(m_staging_columns * slot_w),
+                                              static_cast<unsigned int>(slot_h))) ||
+      !resize(FIRST_ROWS)) {
     release();
     m_tried = true;
     return false;
@@ -150,34 +161,65 @@ std::array<int, 4> TileAtlas::slotRect(int tile) const {
 void TileAtlas::drawNewTiles() {
   if (m_new_tiles.empty())
     return;
+  const std::size_t staged = static_cast<std::size_t>(m_staging_columns);
+  for (std::size_t first = 0; first < m_new_tiles.size(); first += staged) {
+    const std::size_t last = std::min(first + staged, m_new_tiles.size());
+    drawStaged(m_new_tiles.data() + first, m_new_tiles.data() + last);
+  }
+  m_p_atlas->display();
+  m_new_tiles.clear();
+}
+
+void TileAtlas::drawStaged(const int* p_begin, const int* p_end) {
   const float w = m_geometry.cellWidth();
   const float h = m_geometry.cellHeight();
+  const float slot_w = 2 * w, slot_h = 2 * h;
   const Vector offset = m_geometry.rectangleOffset();
   const PixelBox cover = m_geometry.rectangleCover(Vector(0, 0));
-  sf::RenderTexture& atlas = *m_p_atlas;
+  sf::RenderTexture& staging = *m_p_staging;
   sf::RectangleShape& rectangle = *m_p_rectangle;
   sf::Text& text = *m_p_text;
-  for (int tile : m_new_tiles) {
+  staging.clear(sf::Color::Transparent);
+  m_copy.clear();
+  for (const int* p_tile = p_begin; p_tile != p_end; ++p_tile) {
+    const int tile = *p_tile;
     const int ch = tile / (TILE_COLORS * TILE_COLORS);
     const Color color = Color(tile / TILE_COLORS % TILE_COLORS);
     const Color background = Color(tile % TILE_COLORS);
-    // The pixel origin of a cell whose rectangle covers this tile.
-    const int slot = m_slot_of[static_cast<std::size_t>(tile)];
-    const float x = static_cast<float>(slotColumn(slot)) * 2 * w + TILE_MARGIN_X * w - cover.x0;
-    const float y = static_cast<float>(slotRow(slot)) * 2 * h + TILE_MARGIN_Y * h - cover.y0;
+    // The staging slot's corner, and the pixel origin of a cell whose
+    // rectangle covers the tile in it.
+    const int k = static_cast<int>(p_tile - p_begin);
+    const float sx = static_cast<float>(k) * slot_w;
+    const float sy = 0;
+    const float x = sx + TILE_MARGIN_X * w - cover.x0;
+    const float y = sy + TILE_MARGIN_Y * h - cover.y0;
     rectangle.setSize(sf::Vector2f(w, h));
     rectangle.setFillColor(paletteColor(background));
     rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));
-    atlas.draw(rectangle, sf::RenderStates::Default);
+    staging.draw(rectangle, sf::RenderStates::Default);
     text.setString(sf::String(static_cast<char>(ch)));
     text.setStyle(sf::Text::Bold);
     text.setCharacterSize(m_geometry.glyphSize());
     text.setFillColor(paletteColor(color));
     text.setPosition(sf::Vector2f(x, y));
-    atlas.draw(text, sf::RenderStates::Default);
+    staging.draw(text, sf::RenderStates::Default);
+    // The staging slot onto the tile's slot, whole pixels onto whole pixels.
+    const int slot = m_slot_of[static_cast<std::size_t>(tile)];
+    const float ax = static_cast<float>(slotColumn(slot)) * slot_w;
+    const float ay = static_cast<float>(slotRow(slot)) * slot_h;
+    const sf::Color white = sf::Color::White;
+    const sf::Vertex top_left = PaintContext::vertex(ax, ay, white, sx, sy);
+    const sf::Vertex top_right = PaintContext::vertex(ax + slot_w, ay, white, sx + slot_w, sy);
+    const sf::Vertex bottom_left = PaintContext::vertex(ax, ay + slot_h, white, sx, sy + slot_h);
+    const sf::Vertex bottom_right =
+        PaintContext::vertex(ax + slot_w, ay + slot_h, white, sx + slot_w, sy + slot_h);
+    m_copy.insert(m_copy.end(),
+                  {top_left, top_right, bottom_left, bottom_left, top_right, bottom_right});
   }
-  atlas.display();
-  m_new_tiles.clear();
+  staging.display();
+  sf::RenderStates copy(sf::BlendNone);
+  copy.texture = &staging.getTexture();
+  m_p_atlas->draw(m_copy.data(), m_copy.size(), sf::PrimitiveType::Triangles, copy);
 }
 
 }  // namespace qw

@@ -14,8 +14,8 @@ namespace qw {
 
 // The tiles: every (character byte, glyph colour, background colour) a frame
 // uses, drawn once the literal way (the cell's rectangle shape, then its bold
-// one-character text) into a render texture, and the shaders that copy them
-// into the window through a grid texture holding each cell's tile slot.
+// one-character text) and kept in a render texture, and the shaders that copy
+// them into the window through a grid texture holding each cell's tile slot.
 // Invariants:
 // - the atlas holds the tiles in use only: each tile gets the next free slot
 //   when first needed, and the texture grows by rows when they are all taken
@@ -24,9 +24,15 @@ namespace qw {
 //   the slot's corner, so that a glyph reaching out of its cell when the tile
 //   is drawn paints only its own slot; its rectangle covers the tile's pixels
 //   at the same fractions of a pixel as in the window;
-// - where a tile lies may change how the glyph's texture is sampled in the
-//   last bit; glyphs whose tiles do not sample as the window does are found by
-//   the ink probe and batched instead;
+// - tiles are drawn in a staging texture no larger than the window, then
+//   copied texel for texel (no filtering) into their slots: the rasteriser's
+//   error in a glyph's interpolated texture coordinates grows with the
+//   fragment's distance from the target's origin, and a glyph sampled between
+//   texel centres (SFML 2.5's bold quads are a pixel smaller than their
+//   texture rectangles) is filtered by it: drawn in place in the first rows
+//   of a 4096-pixel atlas (past 8192 tiles; rows are kept bottom up, so those
+//   lie 3,500 pixels and more from the origin), some came out a level off in
+//   a channel at their edges;
 // - textures belong to the window's OpenGL contexts: release() before the
 //   window goes.
 class TileAtlas {
@@ -87,6 +93,8 @@ class TileAtlas {
   int assign(int tile);
   // Sizes the atlas for `rows` rows of slots and sets the shaders' scales.
   bool resize(int rows);
+  // Draws the tiles in the staging texture and copies them into their slots.
+  void drawStaged(const int* p_begin, const int* p_end);
 
   CellGeometry m_geometry;
   const sf::Font* m_p_font = nullptr;
@@ -95,10 +103,13 @@ class TileAtlas {
   std::vector<std::int32_t> m_slot_of;  // by tile, -1 for none
   std::vector<int> m_tile_in_slot;      // by slot
   int m_rows = 0;                       // rows of slots the atlas holds
+  int m_staging_columns = 0;            // slots in the staging texture's one row
   std::vector<int> m_new_tiles;
+  std::vector<sf::Vertex> m_copy;  // quads from the staging texture into slots
   std::unique_ptr<sf::Shader> m_p_tile_shader;
   std::unique_ptr<sf::Shader> m_p_cover_shader;
   std::unique_ptr<sf::RenderTexture> m_p_atlas;
+  std::unique_ptr<sf::RenderTexture> m_p_staging;
   std::unique_ptr<sf::Texture> m_p_grid;
   std::unique_ptr<sf::RectangleShape> m_p_rectangle;
   std::unique_ptr<sf::Text> m_p_text;

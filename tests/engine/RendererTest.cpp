@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics.hpp>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +286,84 @@ TEST(TileAtlasTest, HoldsTheTilesInUseInSlotsThatStay) {
     }
   EXPECT_GT(yellow, 20);
   EXPECT_EQ(other, 0);
+  atlas.release();
+}
+
+// Tiles look as their cells drawn the literal way in the window, however tall
+// the atlas grows: past 8192 tiles it is 4096 pixels high, and every tile is
+// drawn again, those of the first rows furthest from the texture's origin
+// (its rows are kept bottom up). There, drawn in place, a bold glyph of SFML
+// 2.5 (sampled between texel centres) came out a level off in a channel.
+TEST(TileAtlasTest, TilesLookAsTheirCellsDrawnInTheWindowHoweverTallTheAtlas) {
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(1024, 768), "TileAtlasTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  qw::TileAtlas atlas;
+  ASSERT_TRUE(atlas.prepare(qw::CellGeometry(), font));
+  // Tiles of every byte, colour and background in a mixed order, as a game
+  // meets them; one more than 64 full rows of slots.
+  std::vector<int> tiles(qw::TileAtlas::TILE_COUNT);
+  std::iota(tiles.begin(), tiles.end(), 0);
+  std::shuffle(tiles.begin(), tiles.end(), std::mt19937(5));
+  tiles.resize(64 * qw::TileAtlas::TILES_PER_ROW + 1);
+  for (std::size_t i = 0; i < tiles.size(); i++) {
+    ASSERT_EQ(atlas.slotOf(tiles[i]), static_cast<int>(i));
+    if (i % 1000 == 999)
+      atlas.drawNewTiles();  // the tiles of a frame, drawn before it is painted
+  }
+  atlas.drawNewTiles();
+  ASSERT_EQ(atlas.getSize(), sf::Vector2u(2048, 4096));
+  const sf::Image atlas_image = atlas.texture().copyToImage();
+
+  // The tiles of the first 12 rows of slots, each drawn the literal way in a
+  // cell of the window (on every other column and row, apart).
+  const int compared = 12 * qw::TileAtlas::TILES_PER_ROW;
+  sf::RectangleShape rectangle;
+  const std::unique_ptr<sf::Text> p_text = qwtest::makeText(font, "", 30);
+  sf::Text& text = *p_text;
+  int differing = 0;
+  std::string first;
+  for (int batch = 0; batch < compared; batch += 64 * 24) {
+    p_window->clear(sf::Color(20, 40, 60));
+    for (int i = batch; i < std::min(compared, batch + 64 * 24); i++) {
+      const int tile = tiles[static_cast<std::size_t>(i)];
+      const float x = static_cast<float>((i - batch) % 64 * 16);
+      const float y = static_cast<float>((i - batch) / 64 * 32);
+      rectangle.setSize(sf::Vector2f(8, 16));
+      rectangle.setFillColor(qw::paletteColor(Color(tile % 8)));
+      qwtest::place(rectangle, x - 0.8f, y + 3.2f);
+      p_window->draw(rectangle, sf::RenderStates::Default);
+      text.setString(sf::String(static_cast<char>(tile / 64)));
+      text.setStyle(sf::Text::Bold);
+      text.setCharacterSize(16);
+      text.setFillColor(qw::paletteColor(Color(tile / 8 % 8)));
+      qwtest::place(text, x, y);
+      p_window->draw(text, sf::RenderStates::Default);
+    }
+    sf::Texture texture;
+    ASSERT_TRUE(qw::makeTexture(texture, p_window->getSize()));
+    texture.update(*p_window);
+    const sf::Image window_image = texture.copyToImage();
+    for (int i = batch; i < std::min(compared, batch + 64 * 24); i++) {
+      const int tile = tiles[static_cast<std::size_t>(i)];
+      // The cell's rectangle covers pixels (-1, 3) to (7, 19) from its
+      // origin, the tile's TILE_MARGIN cells (4, 8) into its slot.
+      const int wx = (i - batch) % 64 * 16 - 1, wy = (i - batch) / 64 * 32 + 3;
+      const std::array<int, 4> slot = atlas.slotRect(tile);
+      bool differs = false;
+      for (int y = 0; y < 16; y++)
+        for (int x = (wx < 0 ? 1 : 0); x < 8; x++)
+          differs = differs || qwtest::pixel(window_image, wx + x, wy + y) !=
+                                   qwtest::pixel(atlas_image, slot[0] + 4 + x, slot[1] + 8 + y);
+      if (differs && differing++ == 0)
+        first = "byte " + std::to_string(tile / 64) + ", colour " + std::to_string(tile / 8 % 8) +
+                " on " + std::to_string(tile % 8) + " in slot " + std::to_string(i);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "tiles of " << compared << " look otherwise; the first: " << first;
   atlas.release();
 }
 

@@ -44,6 +44,31 @@ sf::Vector2i desktopSize() {
 #endif
 }
 
+std::unique_ptr<sf::RenderWindow> makeWindow(unsigned width, unsigned height,
+                                             const std::string& title) {
+#if SFML_VERSION_MAJOR >= 3
+  return std::make_unique<sf::RenderWindow>(sf::VideoMode(sf::Vector2u(width, height), 32),
+                                            sf::String(title), sf::Style::Titlebar,
+                                            sf::State::Windowed, sf::ContextSettings());
+#else
+  return std::make_unique<sf::RenderWindow>(sf::VideoMode(width, height, 32), sf::String(title),
+                                            sf::Style::Titlebar, sf::ContextSettings());
+#endif
+}
+
+sf::Image backBuffer(const sf::RenderWindow& window) {
+  sf::Texture texture;
+#if SFML_VERSION_MAJOR >= 3
+  if (!texture.resize(window.getSize()))
+    return sf::Image();
+#else
+  if (!texture.create(window.getSize().x, window.getSize().y))
+    return sf::Image();
+#endif
+  texture.update(window);
+  return texture.copyToImage();
+}
+
 // --- Input ---------------------------------------------------------------
 
 #if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6

@@ -33,6 +33,12 @@ std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& stri
 void place(sf::Transformable& object, float x, float y);
 // The size of the desktop, in pixels.
 sf::Vector2i desktopSize();
+// A window of `width` x `height` pixels with a title bar only, for drawing
+// beside the display's own.
+std::unique_ptr<sf::RenderWindow> makeWindow(unsigned width, unsigned height,
+                                             const std::string& title);
+// What the window's back buffer holds.
+sf::Image backBuffer(const sf::RenderWindow& window);
 
 // --- Input ---------------------------------------------------------------
 

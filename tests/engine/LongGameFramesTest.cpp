@@ -1,0 +1,436 @@
+// A long game's frames, shown one after another by swapBuffers() in one
+// window and read back from the X server after each swap, against the same
+// frames drawn the plain way (per cell a background rectangle, then a bold
+// one-character text) in a second window: every frame alike, pixel for pixel,
+// however many frames came before it (the renderer's atlas of tiles, the
+// font's page texture and the back buffer's state build up over a game).
+//
+// Seeded: QW_FRAMES_SEED picks the sequence (default 1), QW_FRAMES how many
+// frames it has (default 1000, or 300 in a sanitizer build). A failure
+// prints the seed, the frame and what it drew; running with the same seed
+// and at least that many frames replays it. Runs on an X server of its own,
+// wide enough for both windows side by side.
+
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <qw/DisplayManager.h>
+#include <qw/LogManager.h>
+
+#include "SfmlTestSupport.h"
+#include "TestSupport.h"
+
+// Last: Xlib's macros (None, Bool...) clash with C++ names.
+#include "XPixels.h"
+
+namespace {
+
+using qw::Color;
+using qw::DisplayManager;
+using qw::Vector;
+
+#if defined(__SANITIZE_ADDRESS__)
+const int DEFAULT_FRAMES = 300;
+#else
+const int DEFAULT_FRAMES = 1000;
+#endif
+
+// Frames seen differing before the run stops (each waits a while for the
+// window's pixels first).
+const int MAX_DIFFERING = 5;
+
+int envNumber(const char* name, int fallback) {
+  const char* p_value = std::getenv(name);
+  return p_value != nullptr && *p_value != '\0' ? std::atoi(p_value) : fallback;
+}
+
+const char* colorName(Color c) {
+  static const char* const names[] = {"black", "red",     "green", "yellow",
+                                      "blue",  "magenta", "cyan",  "white"};
+  return c >= 0 && c <= 7 ? names[c] : "invalid";
+}
+
+// What a frame asks of the display, in order.
+struct Op {
+  enum Kind { CH, STRING, BACKGROUND } kind;
+  Vector position;
+  std::string text;  // one byte for CH
+  qw::Justification just;
+  Color color;
+};
+
+Op ch(float x, float y, char c, Color color) {
+  return Op{Op::CH, Vector(x, y), std::string(1, c), qw::JUSTIFY_LEFT, color};
+}
+Op string(float x, float y, const std::string& text, qw::Justification just, Color color) {
+  return Op{Op::STRING, Vector(x, y), text, just, color};
+}
+Op background(Color color) {
+  return Op{Op::BACKGROUND, Vector(), "", qw::JUSTIFY_LEFT, color};
+}
+bool operator==(const Op& a, const Op& b) {
+  return a.kind == b.kind && a.position.getX() == b.position.getX() &&
+         a.position.getY() == b.position.getY() && a.text == b.text && a.just == b.just &&
+         a.color == b.color;
+}
+// The colour setBackgroundColor() keeps: an invalid one turns white.
+Color kept(Color color) {
+  return color >= qw::BLACK && color <= qw::WHITE ? color : qw::WHITE;
+}
+
+struct GameFrame {
+  std::string what;
+  std::vector<Op> ops;
+};
+
+// Makes the frames of a game, each from the seed's generator, some from the
+// frame before (repeated, or sharing its start).
+class FrameMaker {
+ public:
+  explicit FrameMaker(unsigned seed) : m_random(seed) {}
+
+  GameFrame next() {
+    GameFrame frame;
+    const int kind = pick(0, 99);
+    std::ostringstream what;
+    if (kind < 22) {
+      const int changes = pick(0, 6);
+      what << "full screen, " << changes << " background changes";
+      fullScreen(frame.ops, changes, pick(0, 3) == 0);
+    } else if (kind < 36) {
+      const int objects = pick(20, 400);
+      what << "full screen and " << objects << " objects";
+      fullScreen(frame.ops, pick(0, 2), false);
+      addObjects(frame.ops, objects);
+    } else if (kind < 48) {
+      const int lines = pick(1, 30);
+      what << lines << " strings";
+      addStrings(frame.ops, lines);
+    } else if (kind < 58 && !m_previous.empty()) {
+      what << "the frame before again";
+      frame.ops = m_previous;
+    } else if (kind < 70 && !m_previous.empty()) {
+      const std::size_t shared = static_cast<std::size_t>(pick(0, static_cast<int>(m_previous.size())));
+      const int objects = pick(1, 200);
+      what << "the first " << shared << " of the frame before's " << m_previous.size()
+           << " draws, then " << objects << " objects";
+      frame.ops.assign(m_previous.begin(), m_previous.begin() + static_cast<std::ptrdiff_t>(shared));
+      addObjects(frame.ops, objects);
+    } else if (kind < 86) {
+      const int objects = pick(1, 600);
+      what << objects << " objects";
+      addObjects(frame.ops, objects);
+    } else if (kind < 94) {
+      what << "all 256 bytes";
+      allBytes(frame.ops);
+    } else if (kind < 97) {
+      what << "nothing";
+    } else {
+      what << "a background colour only";
+    }
+    // The colour the frame ends with clears the buffer after it is shown.
+    if (pick(0, 4) == 0) {
+      const Color next = randomColor(false);
+      frame.ops.push_back(background(next));
+      what << "; next clear " << colorName(next);
+    }
+    frame.what = what.str();
+    m_previous = frame.ops;
+    return frame;
+  }
+
+ private:
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+  // Mostly valid colours; with `invalid`, now and then one out of range.
+  Color randomColor(bool invalid) {
+    if (invalid && pick(0, 40) == 0)
+      return Color(pick(0, 1) == 0 ? -1 : 8 + pick(0, 100));
+    return Color(pick(0, 7));
+  }
+  char printable() { return static_cast<char>(pick(32, 126)); }
+  char anyByte() { return static_cast<char>(pick(0, 255)); }
+
+  // Every cell of the grid row by row, the background changed now and then.
+  void fullScreen(std::vector<Op>& ops, int changes, bool any_byte) {
+    std::vector<int> change_at;
+    for (int i = 0; i < changes; i++)
+      change_at.push_back(pick(0, 128 * 48 - 1));
+    const int palette = pick(1, 8);  // a screen of a few colours, or of all
+    const Color first = randomColor(false);
+    for (int y = 0; y < 48; y++)
+      for (int x = 0; x < 128; x++) {
+        if (std::count(change_at.begin(), change_at.end(), y * 128 + x) > 0)
+          ops.push_back(background(randomColor(false)));
+        const char c = any_byte ? anyByte() : pick(0, 5) == 0 ? ' ' : printable();
+        ops.push_back(ch(static_cast<float>(x), static_cast<float>(y), c,
+                         Color((first + pick(0, palette - 1)) % 8)));
+      }
+  }
+
+  // Moving things: on whole cells, at whole pixels, anywhere; any byte.
+  void addObjects(std::vector<Op>& ops, int count) {
+    for (int i = 0; i < count; i++) {
+      if (pick(0, 60) == 0)
+        ops.push_back(background(randomColor(true)));
+      float x = std::uniform_real_distribution<float>(-1.5f, 129.0f)(m_random);
+      float y = std::uniform_real_distribution<float>(-1.5f, 49.0f)(m_random);
+      const int place = pick(0, 2);
+      if (place < 2) {
+        const float step = place == 0 ? 1.0f : 0.125f;
+        x = std::floor(x / step) * step;
+        y = std::floor(y / step) * step;
+      }
+      ops.push_back(ch(x, y, pick(0, 3) == 0 ? anyByte() : printable(), randomColor(true)));
+    }
+  }
+
+  void addStrings(std::vector<Op>& ops, int lines) {
+    for (int i = 0; i < lines; i++) {
+      std::string text;
+      const int length = pick(0, 60);
+      for (int k = 0; k < length; k++)
+        text += pick(0, 30) == 0 ? anyByte() : printable();
+      const qw::Justification just = qw::Justification(pick(0, 2));
+      if (pick(0, 5) == 0)
+        ops.push_back(background(randomColor(false)));
+      ops.push_back(string(static_cast<float>(pick(-5, 133)), static_cast<float>(pick(-1, 48)),
+                           text, just, randomColor(true)));
+    }
+  }
+
+  void allBytes(std::vector<Op>& ops) {
+    const int shift = pick(0, 255);
+    for (int i = 0; i < 256; i++)
+      ops.push_back(ch(static_cast<float>(i % 64) * 2, 2.0f + static_cast<float>(i / 64) * 3,
+                       static_cast<char>((i + shift) % 256), randomColor(false)));
+  }
+
+  std::mt19937 m_random;
+  std::vector<Op> m_previous;
+};
+
+// The cells an op draws (strings placed as drawString places them).
+template <typename Draw>
+void forEachCell(const Op& op, Draw draw) {
+  if (op.kind == Op::CH) {
+    draw(op.position, op.text[0], op.color);
+    return;
+  }
+  const float length = static_cast<float>(op.text.size());
+  float x = op.position.getX();
+  if (op.just == qw::JUSTIFY_CENTER)
+    x -= length * 0.5f;
+  else if (op.just == qw::JUSTIFY_RIGHT)
+    x -= length;
+  for (std::size_t i = 0; i < op.text.size(); i++)
+    draw(Vector(x + static_cast<float>(i), op.position.getY()), op.text[i], op.color);
+}
+
+class LongGameFramesTest : public ::testing::Test {
+ protected:
+  // Room for the display's window, centred, and the plain drawing's beside it.
+  LongGameFramesTest() : m_server("1024x2400x24") {}
+
+  void SetUp() override {
+    ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+    ASSERT_EQ(display().startUp(), 0);
+    m_x = XOpenDisplay(nullptr);
+    ASSERT_NE(m_x, nullptr);
+    m_window = qwtest::windowId(*display().getWindow());
+    ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
+    m_p_plain = qwtest::makeWindow(1024, 768, "plain drawing");
+    m_p_plain->setPosition(sf::Vector2i(0, 0));
+    m_p_text = qwtest::makeText(m_font, "", 30);
+  }
+  void TearDown() override {
+    m_p_plain.reset();
+    if (m_x != nullptr)
+      XCloseDisplay(m_x);
+    display().shutDown();
+    qw::LogManager::getInstance().shutDown();
+  }
+
+  static DisplayManager& display() { return DisplayManager::getInstance(); }
+
+  // The frame drawn the plain way on a window cleared to `clear`, which is
+  // also the rectangles' colour until the frame's ops change it.
+  sf::Image plain(const GameFrame& frame, Color clear) {
+    const DisplayManager& dm = display();
+    sf::RenderWindow& window = *m_p_plain;
+    sf::Color background = dm.mapQuillwingColorToSFMLColor(clear);
+    window.clear(background);
+    const float w = qw::charWidth();
+    const float h = qw::charHeight();
+    sf::Text& text = *m_p_text;
+    for (const Op& op : frame.ops) {
+      if (op.kind == Op::BACKGROUND) {
+        background = dm.mapQuillwingColorToSFMLColor(op.color);
+        continue;
+      }
+      forEachCell(op, [&](Vector position, char c, Color color) {
+        const Vector p = qw::spacesToPixels(position);
+        m_rectangle.setSize(sf::Vector2f(w, h));
+        m_rectangle.setFillColor(background);
+        qwtest::place(m_rectangle, p.getX() - w / 10, p.getY() + h / 5);
+        window.draw(m_rectangle, sf::RenderStates::Default);
+        text.setString(sf::String(c));
+        text.setStyle(sf::Text::Bold);
+        text.setCharacterSize(static_cast<unsigned>(2 * (w < h ? w : h)));
+        text.setFillColor(dm.mapQuillwingColorToSFMLColor(color));
+        qwtest::place(text, p.getX(), p.getY());
+        window.draw(text, sf::RenderStates::Default);
+      });
+    }
+    return qwtest::backBuffer(window);
+  }
+
+  // Queues the frame's ops as a game's objects would, and shows it.
+  static void show(const GameFrame& frame) {
+    DisplayManager& dm = display();
+    for (const Op& op : frame.ops) {
+      if (op.kind == Op::BACKGROUND)
+        dm.setBackgroundColor(op.color);
+      else if (op.kind == Op::CH)
+        dm.drawCh(op.position, op.text[0], op.color);
+      else
+        dm.drawString(op.position, op.text, op.just, op.color);
+    }
+    ASSERT_EQ(dm.swapBuffers(), 0);
+  }
+
+  std::vector<std::uint32_t> shown() const {
+    return qwtest::windowPixels(m_x, m_window, 1024, 768);
+  }
+
+  qwtest::ScopedXServer m_server;
+  qwtest::ScopedWorkDir m_dir;
+  Display* m_x = nullptr;
+  unsigned long m_window = 0;
+  sf::Font m_font;
+  std::unique_ptr<sf::RenderWindow> m_p_plain;
+  std::unique_ptr<sf::Text> m_p_text;
+  sf::RectangleShape m_rectangle;
+};
+
+struct Difference {
+  int pixels = 0;
+  int max_delta = 0;
+  int first_x = 0, first_y = 0;  // the first pixel that differs
+  std::uint32_t plain = 0, shown = 0;
+};
+
+// Pixels of the plain drawing (RGBA bytes) against the window's (0xRRGGBB).
+Difference compare(const sf::Image& plain, const std::vector<std::uint32_t>& shown) {
+  Difference d;
+  const std::size_t count = 1024u * 768u;
+  if (shown.size() != count || plain.getSize() != sf::Vector2u(1024, 768)) {
+    d.pixels = static_cast<int>(count);
+    return d;
+  }
+  const std::uint8_t* p_plain = plain.getPixelsPtr();
+  for (std::size_t k = 0; k < count; k++, p_plain += 4) {
+    const std::uint32_t s = shown[k];
+    const int r = static_cast<int>(s >> 16 & 255), g = static_cast<int>(s >> 8 & 255),
+              b = static_cast<int>(s & 255);
+    if (p_plain[0] == r && p_plain[1] == g && p_plain[2] == b)
+      continue;
+    if (d.pixels++ == 0) {
+      d.first_x = static_cast<int>(k % 1024);
+      d.first_y = static_cast<int>(k / 1024);
+      d.plain = static_cast<std::uint32_t>(p_plain[0] << 16 | p_plain[1] << 8 | p_plain[2]);
+      d.shown = s;
+    }
+    d.max_delta = std::max({d.max_delta, std::abs(p_plain[0] - r), std::abs(p_plain[1] - g),
+                            std::abs(p_plain[2] - b)});
+  }
+  return d;
+}
+
+// The last cell of the frame whose background rectangle covers the pixel
+// (x, y) (holds its centre), the frame's background starting as `background`.
+std::string lastCellAt(const GameFrame& frame, Color background, int x, int y) {
+  std::string found = "none";
+  const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+  for (const Op& op : frame.ops) {
+    if (op.kind == Op::BACKGROUND) {
+      background = kept(op.color);
+      continue;
+    }
+    forEachCell(op, [&](Vector position, char c, Color color) {
+      const Vector p = qw::spacesToPixels(position);
+      const float x0 = p.getX() - qw::charWidth() / 10, y0 = p.getY() + qw::charHeight() / 5;
+      if (cx < x0 || cx >= x0 + qw::charWidth() || cy < y0 || cy >= y0 + qw::charHeight())
+        return;
+      std::ostringstream cell;
+      cell << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " " << colorName(color)
+           << " on " << colorName(background) << " at (" << position.getX() << ", "
+           << position.getY() << ")";
+      found = cell.str();
+    });
+  }
+  return found;
+}
+
+TEST_F(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
+  const unsigned seed = static_cast<unsigned>(envNumber("QW_FRAMES_SEED", 1));
+  const int frames = envNumber("QW_FRAMES", DEFAULT_FRAMES);
+  std::printf("seed %u, %d frames\n", seed, frames);
+  FrameMaker maker(seed);
+  // The first swap clears the back buffer to black, the colour set now.
+  ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
+  ASSERT_EQ(display().swapBuffers(), 0);
+  // The clear colour of the frame to come: the background colour of the
+  // swap before, which its rectangles start with too.
+  Color clear = qw::BLACK;
+  GameFrame last;
+  Color last_clear = qw::BLACK;
+  sf::Image expected;
+  int differing = 0;
+  for (int f = 0; f < frames; f++) {
+    const GameFrame frame = maker.next();
+    if (f == 0 || frame.ops != last.ops || clear != last_clear)
+      expected = plain(frame, clear);
+    show(frame);
+    XSync(m_x, False);
+    Difference d;
+    // The window's pixels reach the X server on the window library's own
+    // connection: wait for them a while before taking a difference.
+    qwtest::waitUntil(
+        [&]() {
+          d = compare(expected, shown());
+          return d.pixels == 0;
+        },
+        5.0);
+    if (d.pixels != 0) {
+      differing++;
+      ADD_FAILURE() << "frame " << f << " of seed " << seed << " (" << frame.what << "): "
+                    << d.pixels << " pixels differ, by up to " << d.max_delta
+                    << " in a channel; the first at (" << d.first_x << ", " << d.first_y
+                    << "): " << std::hex << d.shown << " shown, " << d.plain << " drawn plain"
+                    << std::dec << "; the last cell whose rectangle covers it: "
+                    << lastCellAt(frame, clear, d.first_x, d.first_y) << "\nreplay: QW_FRAMES_SEED="
+                    << seed << " QW_FRAMES=" << f + 1 << " " << ::testing::internal::GetArgvs()[0];
+      if (differing == MAX_DIFFERING)
+        FAIL() << "stopped after " << differing << " frames differed, at frame " << f;
+    }
+    last = frame;
+    last_clear = clear;
+    for (const Op& op : frame.ops)
+      if (op.kind == Op::BACKGROUND)
+        clear = kept(op.color);
+  }
+  EXPECT_EQ(differing, 0) << "frames of " << frames << " differ";
+}
+
+}  // namespace
