@@ -169,12 +169,8 @@ void TileAtlas::drawNewTiles() {
     rectangle.setFillColor(paletteColor(background));
     rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));
     atlas.draw(rectangle, sf::RenderStates::Default);
-    text.setString(sf::String(static_cast<char>(ch)));
-    text.setStyle(sf::Text::Bold);
-    text.setCharacterSize(m_geometry.glyphSize());
-    text.setFillColor(paletteColor(color));
-    text.setPosition(sf::Vector2f(x, y));
-    atlas.draw(text, sf::RenderStates::Default);
+    drawCellGlyph(atlas, text, static_cast<char>(ch), m_geometry.glyphSize(), paletteColor(color),
+                  sf::Vector2f(x, y));
   }
   atlas.display();
   m_new_tiles.clear();
