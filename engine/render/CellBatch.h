@@ -26,8 +26,8 @@ namespace qw {
 class CellBatch {
  public:
   void paint(PaintContext& context, const RunCell* p_begin, const RunCell* p_end);
-  // Paints one cell as a rectangle shape and then a one-character bold text
-  // would: the same vertices in the same primitives under the same transforms
+  // Paints one cell as a rectangle shape and then its cell glyph
+  // (drawCellGlyph) would: the same vertices in the same primitives under the same transforms
   // (the translation stays in the transform, where the renderer rounds it its
   // own way) and blending, so they are rasterised alike.
   void paintAlone(PaintContext& context, const Cell& cell);

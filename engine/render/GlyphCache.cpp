@@ -39,9 +39,9 @@ void GlyphCache::load(GlyphQuad& q, char ch) {
   // The code point a one-character string built from `ch` holds.
   const std::uint32_t code = static_cast<std::uint32_t>(sf::String(ch)[0]);
   if (code != U' ' && code != U'\t' && code != U'\n' && code != U'\r') {
-    const sf::Glyph& glyph = m_p_font->getGlyph(code, size, true);
-    const std::array<float, 4> b = glyphBounds(glyph);
-    const std::array<int, 4> t = glyphTextureRect(glyph);
+    const CellGlyph glyph = cellGlyph(*m_p_font, code, size);
+    const std::array<float, 4>& b = glyph.bounds;
+    const std::array<int, 4>& t = glyph.texture_rect;
     const float baseline = static_cast<float>(size);
     q.visible = true;
     q.left = b[0] - GLYPH_PADDING;
@@ -84,15 +84,9 @@ bool GlyphCache::probe(char ch, TileAtlas& atlas) {
   const int tile = TileAtlas::tileOf(ch, WHITE, BLACK);
   atlas.slotOf(tile);
   atlas.drawNewTiles();
-  sf::Text& text = *m_p_text;
-  text.setString(sf::String(ch));
-  text.setStyle(sf::Text::Bold);
-  text.setCharacterSize(m_geometry.glyphSize());
-  text.setFillColor(sf::Color::White);
-  text.setPosition(sf::Vector2f(w, h));
   sf::RenderTexture& probe = *m_p_probe;
   probe.clear(sf::Color::Black);
-  probe.draw(text, sf::RenderStates::Default);
+  drawCellGlyph(probe, *m_p_text, ch, m_geometry.glyphSize(), sf::Color::White, sf::Vector2f(w, h));
   sf::Sprite copy = makeSprite(atlas.texture(), atlas.slotRect(tile));
   copy.setPosition(sf::Vector2f(4 * w, 0));
   probe.draw(copy, sf::RenderStates(sf::BlendNone));

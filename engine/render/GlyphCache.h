@@ -11,9 +11,10 @@ namespace qw {
 
 class TileAtlas;
 
-// One character's glyph quad as a one-character bold text lays it out with its
-// origin at the text position (pen at x 0, baseline at y = character size), and
-// its texture rectangle in page pixels. Whitespace has no quad.
+// One character's glyph quad, its cell glyph (cellGlyph: the quad of a
+// one-character bold text of SFML 2.5), with its origin at the text position
+// (pen at x 0, baseline at y = character size), and its texture rectangle in
+// page pixels. Whitespace has no quad.
 struct GlyphQuad {
   bool visible = false;
   float left = 0, top = 0, right = 0, bottom = 0;

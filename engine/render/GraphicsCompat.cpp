@@ -10,13 +10,37 @@ bool makeTexture(sf::Texture& texture, sf::Vector2u size) {
 bool makeTexture(sf::RenderTexture& texture, sf::Vector2u size) {
   return texture.resize(size);
 }
-std::array<float, 4> glyphBounds(const sf::Glyph& glyph) {
-  return {glyph.bounds.position.x, glyph.bounds.position.y, glyph.bounds.size.x,
-          glyph.bounds.size.y};
+CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size) {
+  // The bold glyph first, as a text loads it: the page then grows as it would.
+  const sf::IntRect t = font.getGlyph(code, size, true).textureRect;
+  const sf::FloatRect b = font.getGlyph(code, size, false).bounds;
+  return {{b.position.x, b.position.y, b.size.x, b.size.y},
+          {t.position.x, t.position.y, t.size.x, t.size.y}};
 }
-std::array<int, 4> glyphTextureRect(const sf::Glyph& glyph) {
-  return {glyph.textureRect.position.x, glyph.textureRect.position.y, glyph.textureRect.size.x,
-          glyph.textureRect.size.y};
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+                   sf::Color color, sf::Vector2f position) {
+  const std::uint32_t code = sf::String(ch)[0];
+  if (code == U' ' || code == U'\t' || code == U'\n' || code == U'\r')
+    return;
+  const sf::Font& font = text.getFont();
+  const CellGlyph glyph = cellGlyph(font, code, size);
+  const std::array<float, 4>& b = glyph.bounds;
+  const std::array<int, 4>& t = glyph.texture_rect;
+  // A text's quad: a pixel of padding on every side, the pen on the baseline.
+  const float baseline = static_cast<float>(size);
+  const sf::Vector2f p1(b[0] - 1, baseline + b[1] - 1);
+  const sf::Vector2f p2(b[0] + b[2] + 1, baseline + b[1] + b[3] + 1);
+  const sf::Vector2f uv1(static_cast<float>(t[0]) - 1, static_cast<float>(t[1]) - 1);
+  const sf::Vector2f uv2(static_cast<float>(t[0] + t[2]) + 1, static_cast<float>(t[1] + t[3]) + 1);
+  const sf::Vertex quad[6] = {
+      {{p1.x, p1.y}, color, {uv1.x, uv1.y}}, {{p2.x, p1.y}, color, {uv2.x, uv1.y}},
+      {{p1.x, p2.y}, color, {uv1.x, uv2.y}}, {{p1.x, p2.y}, color, {uv1.x, uv2.y}},
+      {{p2.x, p1.y}, color, {uv2.x, uv1.y}}, {{p2.x, p2.y}, color, {uv2.x, uv2.y}}};
+  sf::RenderStates states;
+  states.transform.translate(position);
+  states.texture = &font.getTexture(size);
+  states.coordinateType = sf::CoordinateType::Pixels;
+  target.draw(quad, 6, sf::PrimitiveType::Triangles, states);
 }
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
                                    unsigned int size) {
@@ -46,12 +70,20 @@ bool makeTexture(sf::Texture& texture, sf::Vector2u size) {
 bool makeTexture(sf::RenderTexture& texture, sf::Vector2u size) {
   return texture.create(size.x, size.y);
 }
-std::array<float, 4> glyphBounds(const sf::Glyph& glyph) {
-  return {glyph.bounds.left, glyph.bounds.top, glyph.bounds.width, glyph.bounds.height};
+CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size) {
+  const sf::Glyph& glyph = font.getGlyph(code, size, true);
+  return {{glyph.bounds.left, glyph.bounds.top, glyph.bounds.width, glyph.bounds.height},
+          {glyph.textureRect.left, glyph.textureRect.top, glyph.textureRect.width,
+           glyph.textureRect.height}};
 }
-std::array<int, 4> glyphTextureRect(const sf::Glyph& glyph) {
-  return {glyph.textureRect.left, glyph.textureRect.top, glyph.textureRect.width,
-          glyph.textureRect.height};
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+                   sf::Color color, sf::Vector2f position) {
+  text.setString(sf::String(ch));
+  text.setStyle(sf::Text::Bold);
+  text.setCharacterSize(size);
+  text.setFillColor(color);
+  text.setPosition(position);
+  target.draw(text, sf::RenderStates::Default);
 }
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
                                    unsigned int size) {

@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,10 +16,26 @@ namespace qw {
 bool makeTexture(sf::Texture& texture, sf::Vector2u size);
 bool makeTexture(sf::RenderTexture& texture, sf::Vector2u size);
 
-// A glyph's bounds (left, top, width, height) and texture rectangle in its
-// page (left, top, width, height).
-std::array<float, 4> glyphBounds(const sf::Glyph& glyph);
-std::array<int, 4> glyphTextureRect(const sf::Glyph& glyph);
+// A cell's glyph at character size `size`: its box (left, top, width,
+// height) relative to the pen on the baseline, and its texture rectangle
+// (left, top, width, height) in the font's page of that size. It is the bold
+// glyph as SFML 2.5's bold text lays it out: the emboldened glyph's texture
+// stretched over the box the glyph has before emboldening. SFML 3's bold text
+// gives it the emboldened glyph's own box, a pixel wider and taller, which
+// takes the right edge of many glyphs into the next cell; on SFML 3 the cell
+// glyph keeps the box of SFML 2.5, so that it looks the same on both.
+struct CellGlyph {
+  std::array<float, 4> bounds;
+  std::array<int, 4> texture_rect;
+};
+CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size);
+
+// Draws the cell glyph of `ch` in `color`, the pen's top left at `position`
+// (a one-character text's position): on SFML 2.5 as a bold text of `size`
+// (`text`, reused, is of the font), on SFML 3 as that text's one quad with
+// the cell glyph's box. Whitespace and carriage returns draw nothing.
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+                   sf::Color color, sf::Vector2f position);
 
 // A text of `font`, holding `string` at `size` (SFML 3 has no text without a font).
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,

@@ -27,7 +27,8 @@ struct RenderOptions {
 
 // Paints frames of cells into the back buffer of a window, looking exactly as
 // if each cell's background rectangle (an sf::RectangleShape) and then its
-// glyph (a one-character bold sf::Text) were drawn in turn. It sorts the cells
+// glyph (drawCellGlyph: a one-character bold sf::Text, on SFML 3 with the
+// glyph box of SFML 2.5) were drawn in turn. It sorts the cells
 // into runs and hands them on:
 // - cells whose pixels all miss the window are dropped;
 // - on a cleared back buffer, spaces on the clear colour over the clear

@@ -197,12 +197,8 @@ void TileAtlas::drawStaged(const int* p_begin, const int* p_end) {
     rectangle.setFillColor(paletteColor(background));
     rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));
     staging.draw(rectangle, sf::RenderStates::Default);
-    text.setString(sf::String(static_cast<char>(ch)));
-    text.setStyle(sf::Text::Bold);
-    text.setCharacterSize(m_geometry.glyphSize());
-    text.setFillColor(paletteColor(color));
-    text.setPosition(sf::Vector2f(x, y));
-    staging.draw(text, sf::RenderStates::Default);
+    drawCellGlyph(staging, text, static_cast<char>(ch), m_geometry.glyphSize(), paletteColor(color),
+                  sf::Vector2f(x, y));
     // The staging slot onto the tile's slot, whole pixels onto whole pixels.
     const int slot = m_slot_of[static_cast<std::size_t>(tile)];
     const float ax = static_cast<float>(slotColumn(slot)) * slot_w;

@@ -13,8 +13,8 @@
 namespace qw {
 
 // The tiles: every (character byte, glyph colour, background colour) a frame
-// uses, drawn once the literal way (the cell's rectangle shape, then its bold
-// one-character text) and kept in a render texture, and the shaders that copy
+// uses, drawn once the literal way (the cell's rectangle shape, then its cell
+// glyph, drawCellGlyph) and kept in a render texture, and the shaders that copy
 // them into the window through a grid texture holding each cell's tile slot.
 // Invariants:
 // - the atlas holds the tiles in use only: each tile gets the next free slot

@@ -635,8 +635,8 @@ std::vector<SceneOp> offGridScene(unsigned seed, int count) {
 }
 
 // Draws the scene the plain way: per character a cell-sized rectangle in the
-// background colour, offset by (-width / 10, height / 5), then a one-character
-// bold text at the cell's pixel position.
+// background colour, offset by (-width / 10, height / 5), then its glyph the
+// literal way (qwtest::drawCellGlyph) at the cell's pixel position.
 void drawPlain(sf::RenderWindow& window, const sf::Font& font, const std::vector<SceneOp>& ops) {
   const DisplayManager& dm = DisplayManager::getInstance();
   const float w = qw::charWidth();
@@ -655,12 +655,8 @@ void drawPlain(sf::RenderWindow& window, const sf::Font& font, const std::vector
     rectangle.setFillColor(background);
     qwtest::place(rectangle, p.getX() - w / 10, p.getY() + h / 5);
     window.draw(rectangle, sf::RenderStates::Default);
-    text.setString(sf::String(op.ch));
-    text.setStyle(sf::Text::Bold);
-    text.setCharacterSize(static_cast<unsigned>(2 * (w < h ? w : h)));
-    text.setFillColor(dm.mapQuillwingColorToSFMLColor(op.color));
-    qwtest::place(text, p.getX(), p.getY());
-    window.draw(text, sf::RenderStates::Default);
+    qwtest::drawCellGlyph(window, text, op.ch, static_cast<unsigned>(2 * (w < h ? w : h)),
+                          dm.mapQuillwingColorToSFMLColor(op.color), p.getX(), p.getY());
   }
 }
 
@@ -1050,7 +1046,8 @@ INSTANTIATE_TEST_SUITE_P(
 // neighbours: drawn alone, then again with its eight neighbouring cells drawn
 // after it as spaces, no lit pixel of the glyph (white at half intensity or
 // more) may be painted over, as a bold glyph wider than its cell loses its
-// right side to the next cell's rectangle. The faint edge pixels of the
+// right side to the next cell's rectangle (SFML 3's bold text, a pixel wider
+// than SFML 2.5's, did with 29 of these glyphs). The faint edge pixels of the
 // anti-aliasing that change too are counted and printed.
 TEST_F(DisplayTest, PrintableGlyphsStayWholeBesideTheirNeighbours) {
   const int first = 33, last = 126;
@@ -1105,13 +1102,7 @@ TEST_F(DisplayTest, PrintableGlyphsStayWholeBesideTheirNeighbours) {
       "(%.2f %%)\n",
       losing.size(), last - first + 1, lost, lit, changed, inked,
       100.0 * changed / std::max(inked, 1));
-  if (qwtest::SFML_MAJOR >= 3) {
-    // SFML 3 emboldens glyphs by more: with this font some right edges still
-    // reach the next cell (29 glyphs, 132 of 3162 lit pixels when written).
-    EXPECT_LE(lost * 20, lit) << "glyphs losing lit pixels: " << losing;
-  } else {
-    EXPECT_EQ(lost, 0) << "glyphs losing lit pixels: " << losing;
-  }
+  EXPECT_EQ(lost, 0) << "glyphs losing lit pixels: " << losing;
 }
 
 // A picture of 400 x 250 cells (100,000) of which only its corner of 60 x 30

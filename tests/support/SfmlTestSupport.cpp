@@ -1,6 +1,7 @@
 #include "SfmlTestSupport.h"
 
 #include <SFML/Window.hpp>
+#include <array>
 
 namespace qwtest {
 
@@ -28,6 +29,47 @@ std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& stri
   return std::make_unique<sf::Text>(font, string, size);
 #else
   return std::make_unique<sf::Text>(string, font, size);
+#endif
+}
+
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+                   sf::Color color, float x, float y) {
+#if SFML_VERSION_MAJOR >= 3
+  const char32_t code = sf::String(ch)[0];
+  if (code == U' ' || code == U'\n' || code == U'\t' || code == U'\r')
+    return;
+  const sf::Font& font = text.getFont();
+  // What a bold text loads first, its own glyph included; the display loads
+  // the same.
+  static_cast<void>(font.getGlyph(U'x', size, true));
+  static_cast<void>(font.getGlyph(U' ', size, true));
+  const sf::IntRect texels = font.getGlyph(code, size, true).textureRect;
+  const sf::FloatRect box = font.getGlyph(code, size, false).bounds;
+  const sf::Vector2f pad(1, 1);
+  const sf::Vector2f pen(0, static_cast<float>(size));
+  const sf::Vector2f p1 = pen + box.position - pad;
+  const sf::Vector2f p2 = pen + box.position + box.size + pad;
+  const sf::Vector2f t1 = sf::Vector2f(texels.position) - pad;
+  const sf::Vector2f t2 = sf::Vector2f(texels.position + texels.size) + pad;
+  sf::VertexArray quad(sf::PrimitiveType::Triangles);
+  for (const auto& [px, py, u, v] : {std::array<float, 4>{p1.x, p1.y, t1.x, t1.y},
+                                     {p2.x, p1.y, t2.x, t1.y},
+                                     {p1.x, p2.y, t1.x, t2.y},
+                                     {p1.x, p2.y, t1.x, t2.y},
+                                     {p2.x, p1.y, t2.x, t1.y},
+                                     {p2.x, p2.y, t2.x, t2.y}})
+    quad.append(sf::Vertex{{px, py}, color, {u, v}});
+  sf::RenderStates states;
+  states.transform.translate(sf::Vector2f(x, y));
+  states.texture = &font.getTexture(size);
+  target.draw(quad, states);
+#else
+  text.setString(sf::String(ch));
+  text.setStyle(sf::Text::Bold);
+  text.setCharacterSize(size);
+  text.setFillColor(color);
+  text.setPosition(sf::Vector2f(x, y));
+  target.draw(text, sf::RenderStates::Default);
 #endif
 }
 

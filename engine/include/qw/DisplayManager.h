@@ -25,7 +25,7 @@ const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 /// drawCh() queues a cell in the frame buffer; swapBuffers() has the renderer
 /// paint the queue in order (each cell's background rectangle, then its glyph,
 /// looking exactly as an sf::RectangleShape and a one-character bold sf::Text
-/// drawn per cell), shows the frame and starts the next one on a cleared
+/// of SFML 2.5 drawn per cell, on SFML 3 too), shows the frame and starts the next one on a cleared
 /// background. A frame the same as the one on screen (same cells, same clear
 /// colour, nothing painted since) is not painted nor shown again, except when
 /// the X server says the window lost its pixels (mapped again, uncovered): the
