@@ -284,12 +284,8 @@ class LongGameFramesTest : public ::testing::Test {
         m_rectangle.setFillColor(background);
         qwtest::place(m_rectangle, p.getX() - w / 10, p.getY() + h / 5);
         window.draw(m_rectangle, sf::RenderStates::Default);
-        text.setString(sf::String(c));
-        text.setStyle(sf::Text::Bold);
-        text.setCharacterSize(static_cast<unsigned>(2 * (w < h ? w : h)));
-        text.setFillColor(dm.mapQuillwingColorToSFMLColor(color));
-        qwtest::place(text, p.getX(), p.getY());
-        window.draw(text, sf::RenderStates::Default);
+        qwtest::drawCellGlyph(window, text, c, static_cast<unsigned>(2 * (w < h ? w : h)),
+                              dm.mapQuillwingColorToSFMLColor(color), p.getX(), p.getY());
       });
     }
     return qwtest::backBuffer(window);
