@@ -171,8 +171,10 @@ TEST(AudioStreamTest, ASeekLandsOnItsFrameWhereverTheDecoderStands) {
   const std::int64_t frame_bytes = 2 * channels;
   // Forwards and backwards, across chunks, and inside a frame (its right
   // channel).
-  const std::int64_t offsets[] = {frame_bytes * 19999, 0,  frame_bytes * 4095, frame_bytes * 4096,
-                                  frame_bytes * 12345 + 2, frame_bytes * 5, frame_bytes * 5 + 2};
+  const std::int64_t offsets[] = {frame_bytes * 19999,     0,
+                                  frame_bytes * 4095,      frame_bytes * 4096,
+                                  frame_bytes * 12345 + 2, frame_bytes * 5,
+                                  frame_bytes * 5 + 2};
   for (const std::int64_t offset : offsets) {
     SCOPED_TRACE(offset);
     EXPECT_TRUE(readFrom(stream, data_start + offset, 333) ==
