@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include <dlfcn.h>
+#include <mpg123.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -53,6 +55,38 @@ const std::size_t READ_FRAMES = 4096;
 const std::size_t PROBE_FRAMES = 1024;
 
 }  // namespace
+
+}  // namespace qw
+
+// libsndfile decodes MP3 through libmpg123, whose handles write notes on
+// damaged frames ("Note: Illegal Audio-MPEG-Header ...") to the standard
+// error stream unless they are made quiet, and libsndfile makes its handle
+// out of reach. This definition comes before the library's in the program's
+// symbol lookup: it makes the handle as the library does, then quiet. (Any
+// other user of libmpg123 in the program gets quiet handles too.) The loaders
+// log why a file fails in their own words.
+extern "C" mpg123_handle* mpg123_new(const char* p_decoder, int* p_error) {
+  using New = mpg123_handle* (*)(const char*, int*);
+  using Param = int (*)(mpg123_handle*, enum mpg123_parms, long, double);
+  static const New p_new = reinterpret_cast<New>(dlsym(RTLD_NEXT, "mpg123_new"));
+  static const Param p_param = reinterpret_cast<Param>(dlsym(RTLD_NEXT, "mpg123_param"));
+  if (p_new == nullptr) {
+    if (p_error != nullptr)
+      *p_error = MPG123_ERR;
+    return nullptr;
+  }
+  mpg123_handle* p_handle = p_new(p_decoder, p_error);
+  if (p_handle != nullptr && p_param != nullptr)
+    p_param(p_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  return p_handle;
+}
+
+namespace qw {
+
+bool framesFitFile(int format, int channels, std::int64_t frames, std::int64_t file_size) {
+  const int sample_bytes = storedSampleBytes(format);
+  return sample_bytes == 0 || channels <= 0 || frames <= file_size / (sample_bytes * channels);
+}
 
 bool isPlayableChannelCount(int channels) {
   return channels == 1 || channels == 2 || channels == 4 || channels == 6 || channels == 7 ||
@@ -161,8 +195,7 @@ bool AudioFile::checkHeader(std::int64_t file_size, int format, int channels, in
     m_error = "a negative length";
     return false;
   }
-  const int sample_bytes = storedSampleBytes(format);
-  if (sample_bytes > 0 && frames > file_size / (sample_bytes * channels)) {
+  if (!framesFitFile(format, channels, frames, file_size)) {
     m_error = "a header promising " + std::to_string(frames) + " frames, more than its " +
               std::to_string(file_size) + " bytes hold";
     return false;
@@ -212,6 +245,34 @@ bool AudioFile::seek(std::uint64_t frame) {
   }
   m_error.clear();
   return true;
+}
+
+bool AudioFile::countFrames(std::uint64_t& frames) {
+  frames = 0;
+  if (m_p_file == nullptr) {
+    m_error = "not open";
+    return false;
+  }
+  if (!seek(0))
+    return false;
+  try {
+    std::vector<std::int16_t> chunk(READ_FRAMES * m_channel_count);
+    for (;;) {
+      const std::size_t got = read(chunk.data(), READ_FRAMES);
+      if (got == 0)
+        break;
+      frames += got;
+    }
+  } catch (const std::bad_alloc&) {
+    m_error = "not enough memory";
+    return false;
+  }
+  if (frames == 0) {
+    if (m_error.empty())
+      m_error = "no samples";
+    return false;
+  }
+  return seek(0);
 }
 
 bool decodeAll(AudioFile& file, std::size_t max_samples, DecodedAudio& out, std::string& error) {

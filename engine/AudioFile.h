@@ -20,6 +20,13 @@ const std::size_t MAX_SOUND_SAMPLES = std::size_t{1} << 24;
 // 7 or 8 (mono, stereo, quad, 5.1, 6.1, 7.1).
 bool isPlayableChannelCount(int channels);
 
+// Whether a file of `file_size` bytes can hold `frames` frames of `channels`
+// channels in the libsndfile `format` (SF_FORMAT_...) when its samples are
+// stored uncompressed; true for the other formats, whose frame count is only
+// a hint. (libsndfile itself already cuts the count of the formats it knows
+// to what their data holds; this check does not rely on it.)
+bool framesFitFile(int format, int channels, std::int64_t frames, std::int64_t file_size);
+
 // An audio file (WAV, FLAC, Ogg Vorbis, Opus, MP3 and the other formats of
 // libsndfile) read as interleaved 16-bit samples. open() checks what the
 // header promises against the file before anything is allocated for it: a
@@ -58,6 +65,10 @@ class AudioFile {
   bool probe();
   // Moves to a frame. False with the reason when the file cannot seek there.
   bool seek(std::uint64_t frame);
+  // Decodes from the start to the end of the data or to its first damaged
+  // part, counting the frames, and moves back to the start. False with the
+  // reason when none decodes.
+  bool countFrames(std::uint64_t& frames);
 
   // Why the last open, read or seek failed; empty after success.
   const std::string& getError() const { return m_error; }

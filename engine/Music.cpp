@@ -1,5 +1,5 @@
-#include <SFML/Audio/SoundStream.hpp>
-#include <SFML/Config.hpp>
+#include <SFML/Audio/Music.hpp>
+#include <SFML/System/InputStream.hpp>
 #include <exception>
 #include <utility>
 
@@ -7,14 +7,14 @@
 #include <qw/Music.h>
 #include <qw/Sound.h>
 
-#include "AudioFile.h"
+#include "AudioCompat.h"
 #include "AudioStream.h"
 
 namespace qw {
 
 Music::Music() {
   if (isAudioAvailable())
-    m_p_music.reset(new AudioStream());
+    m_p_music = std::make_unique<sf::Music>();
 }
 
 Music::~Music() = default;
@@ -30,17 +30,25 @@ std::string Music::getLabel() const {
 int Music::loadMusic(std::string filename) {
   std::string why;
   bool opened = false;
-  double duration_s = 0.0;
   try {
-    if (m_p_music) {
-      opened = m_p_music->open(filename, why);
-      duration_s = m_p_music->getDurationSeconds();
-    } else {
+    // The music must not read from the stream it had while a new one opens.
+    if (m_p_music)
+      m_p_music->stop();
+    else
       noteSilentAudio();
-      AudioFile file;
-      opened = file.open(filename) && file.probe();
-      why = file.getError();
-      duration_s = opened ? static_cast<double>(file.getFrameCount()) / file.getSampleRate() : 0.0;
+    auto p_source = std::make_unique<AudioStream>();
+    if (p_source->open(filename, why)) {
+      if (m_p_music) {
+        auto p_input = makeInputStream(*p_source);
+        opened = m_p_music->openFromStream(*p_input);
+        if (!opened)
+          why = "the audio module refuses its stream";
+        // The music now reads from the new stream or from none.
+        m_p_input = std::move(p_input);
+      } else {
+        opened = true;
+      }
+      m_p_source = std::move(p_source);
     }
   } catch (const std::exception& e) {
     opened = false;
@@ -50,7 +58,7 @@ int Music::loadMusic(std::string filename) {
     why = "the audio module failed";
   }
   m_is_open = opened;
-  m_duration_s = opened ? duration_s : 0.0;
+  m_duration_s = opened ? m_p_source->getDurationSeconds() : 0.0;
   if (!opened) {
     LogManager& log = LogManager::getInstance();
     log.writeLog(WARNING, "qw::Music::loadMusic() - Cannot decode '%s': %s.", filename.c_str(),
@@ -65,13 +73,9 @@ int Music::loadMusic(std::string filename) {
 
 void Music::play(bool loop) {
   // A stream that failed stays stopped until the next load.
-  if (!m_p_music || !m_is_open || m_p_music->hasFailed())
+  if (!m_p_music || !m_is_open || m_p_source->hasFailed())
     return;
-#if SFML_VERSION_MAJOR >= 3
-  m_p_music->setLooping(loop);
-#else
-  m_p_music->setLoop(loop);
-#endif
+  setLooping(*m_p_music, loop);
   m_p_music->play();
 }
 
@@ -93,7 +97,7 @@ double Music::getDuration() const {
   return m_duration_s;
 }
 
-sf::SoundStream* Music::getMusic() {
+sf::Music* Music::getMusic() {
   return m_p_music.get();
 }
 

@@ -2,26 +2,17 @@
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
-#include <SFML/Config.hpp>
 #include <SFML/System/Err.hpp>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <utility>
 
+#include <qw/LogManager.h>
 #include <qw/Sound.h>
 
-#if SFML_VERSION_MAJOR >= 3
-#include <SFML/Audio/PlaybackDevice.hpp>
-#else
-#include <AL/alc.h>
-#endif
-
-#include <qw/LogManager.h>
-
+#include "AudioCompat.h"
 #include "AudioFile.h"
-#include "AudioStream.h"
 
 namespace qw {
 
@@ -66,19 +57,7 @@ bool isAudioAvailable() {
   // and a music stream does so from its thread without end: probe once.
   static const bool available = [] {
     routeAlsaErrorsToLog();
-#if SFML_VERSION_MAJOR >= 3
-    return sf::PlaybackDevice::getDefaultDevice().has_value();
-#else
-    // OpenAL Soft also writes its own errors to the standard error stream
-    // unless told otherwise before its first call (a setting from outside
-    // wins).
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
-    ALCdevice* p_device = alcOpenDevice(nullptr);
-    if (p_device == nullptr)
-      return false;
-    alcCloseDevice(p_device);
-    return true;
-#endif
+    return canOpenAudioDevice();
   }();
   return available;
 }
@@ -96,8 +75,7 @@ Sound::Sound() = default;
 
 Sound::~Sound() {
   // The voice refers to the buffer: it goes first.
-  delete m_p_sound;
-  m_p_sound = nullptr;
+  m_p_sound.reset();
 }
 
 void Sound::setLabel(std::string new_label) {
@@ -122,20 +100,12 @@ int Sound::loadSound(std::string filename) {
       if (!audible)
         return 0;
       // A fresh buffer, so that a failed reload keeps the old sound.
-      std::unique_ptr<sf::SoundBuffer> p_buffer(new sf::SoundBuffer());
-#if SFML_VERSION_MAJOR >= 3
-      const bool loaded =
-          p_buffer->loadFromSamples(audio.samples.data(), audio.samples.size(), audio.channel_count,
-                                    audio.sample_rate, channelMapFor(audio.channel_count));
-#else
-      const bool loaded = p_buffer->loadFromSamples(audio.samples.data(), audio.samples.size(),
-                                                    audio.channel_count, audio.sample_rate);
-#endif
-      if (loaded) {
-        delete m_p_sound;
-        m_p_sound = nullptr;
+      auto p_buffer = std::make_unique<sf::SoundBuffer>();
+      if (loadSamples(*p_buffer, audio.samples.data(), audio.samples.size(), audio.channel_count,
+                      audio.sample_rate)) {
+        m_p_sound.reset();
         m_p_sound_buffer = std::move(p_buffer);
-        m_p_sound = new sf::Sound(*m_p_sound_buffer);
+        m_p_sound = makeVoice(*m_p_sound_buffer);
         return 0;
       }
       why = "the audio module refuses its samples";
@@ -154,38 +124,26 @@ int Sound::loadSound(std::string filename) {
 }
 
 void Sound::play(bool loop) {
-  if (m_p_sound != nullptr) {
+  if (m_p_sound) {
     m_p_sound->play();
-#if SFML_VERSION_MAJOR >= 3
-    m_p_sound->setLooping(loop);
-#else
-    m_p_sound->setLoop(loop);
-#endif
+    setLooping(*m_p_sound, loop);
   }
 }
 
 void Sound::stop() {
-  if (m_p_sound != nullptr) {
+  if (m_p_sound) {
     m_p_sound->stop();
   }
 }
 
 void Sound::pause() {
-  if (m_p_sound != nullptr) {
+  if (m_p_sound) {
     m_p_sound->pause();
   }
 }
 
 sf::Sound Sound::getSound() const {
-  if (m_p_sound != nullptr)
-    return *m_p_sound;
-#if SFML_VERSION_MAJOR >= 3
-  // A voice always has a buffer here: an empty one for a silent sound.
-  static const sf::SoundBuffer empty;
-  return sf::Sound(empty);
-#else
-  return sf::Sound();
-#endif
+  return copyVoice(m_p_sound.get());
 }
 
 }  // namespace qw

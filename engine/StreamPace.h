@@ -7,14 +7,16 @@ namespace qw {
 // Tells whether an audio device takes a stream's frames as it plays them or
 // much faster, as a device that has failed without saying so does (it marks
 // every buffer played at once, and the stream would decode its file without
-// pause). The stream reports each chunk it hands over with the time on a
-// monotonic clock, in seconds; the count starts again after restart().
+// pause). The stream reports each chunk it decodes for the audio module with
+// the time on a monotonic clock, in seconds; the count starts again after
+// restart().
 class StreamPace {
  public:
   // How many times faster than real time counts as too fast, and how many
-  // seconds of audio the device may take ahead before the rate counts.
+  // seconds of audio the device may take ahead before the rate counts (SFML
+  // 2's music reads three one-second buffers when it starts).
   static constexpr double MAX_SPEED = 4.0;
-  static constexpr double READ_AHEAD_S = 2.0;
+  static constexpr double READ_AHEAD_S = 5.0;
 
   explicit StreamPace(unsigned int sample_rate) : m_sample_rate(sample_rate) {}
 

@@ -3,6 +3,7 @@
 // and the cap on what a whole decoding keeps.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <string>
 #include <vector>
@@ -100,6 +101,37 @@ TEST(AudioFileTest, RefusesHeadersItCannotPlayOrTheFileCannotHold) {
   qw::AudioFile missing;
   EXPECT_FALSE(missing.open("missing.wav"));
   EXPECT_EQ(missing.getError(), "No such file or directory");
+}
+
+// The frames an uncompressed file's header promises must fit in its bytes,
+// every channel counted.
+TEST(AudioFileTest, UncompressedFramesMustFitTheFileForEveryChannel) {
+  struct Case {
+    const char* name;
+    int format;
+    int channels;
+    std::int64_t frames;
+    std::int64_t bytes;
+    bool fits;
+  };
+  const int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  const int aiff24 = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+  const Case cases[] = {
+      {"mono, as many as the bytes hold", wav16, 1, 2000, 4000, true},
+      {"mono, one more", wav16, 1, 2001, 4000, false},
+      {"stereo, as many as the bytes hold", wav16, 2, 1000, 4000, true},
+      {"stereo, one more", wav16, 2, 1001, 4000, false},
+      {"stereo, as many as mono would hold", wav16, 2, 2000, 4000, false},
+      {"7.1 of 24 bits, as many as the bytes hold", aiff24, 8, 166, 4000, true},
+      {"7.1 of 24 bits, one more", aiff24, 8, 167, 4000, false},
+      {"8-bit stereo", SF_FORMAT_AU | SF_FORMAT_PCM_S8, 2, 2001, 4000, false},
+      {"flac: a hint", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 1000000, 4000, true},
+      {"mp3: a hint", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 1000000, 4000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(qw::framesFitFile(c.format, c.channels, c.frames, c.bytes), c.fits);
+  }
 }
 
 TEST(AudioFileTest, DecodingWholeStopsAtTheCap) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <chrono>
 #include <string>
@@ -133,6 +134,13 @@ TEST_F(DamagedAudioTest, MusicFailsSayingWhyOrPlaysWhatTheFileHoldsToItsEnd) {
       continue;
     }
     ASSERT_EQ(result, 0);
+    // The audio module's music plays it, as long as what the file holds.
+    ASSERT_NE(music.getMusic(), nullptr);
+    const sf::Music& m = *music.getMusic();
+    const double samples =
+        static_cast<double>(m.getDuration().asSeconds()) * m.getSampleRate() * m.getChannelCount();
+    EXPECT_GE(samples, static_cast<double>(c.min_samples) * 0.99);
+    EXPECT_LE(samples, static_cast<double>(c.max_samples) * 1.01);
     music.play(false);
     // Played once, the stream ends by itself: under a second of audio.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -142,6 +150,32 @@ TEST_F(DamagedAudioTest, MusicFailsSayingWhyOrPlaysWhatTheFileHoldsToItsEnd) {
     EXPECT_EQ(logLinesStartingWith("qw::Music - Stopping the music of '" + file + "'"), 0);
   }
   EXPECT_LT(peakMiB() - peak_before, MAX_GROWTH_MIB);
+}
+
+// The MP3 decoder below the loaders keeps its own notes on damaged frames
+// ("Note: Illegal Audio-MPEG-Header ...", "Warning: Xing stream size ...") off
+// the standard error stream, for the files that load and those that fail.
+TEST_F(DamagedAudioTest, DamagedMp3sLeaveTheStandardErrorStreamAlone) {
+  for (const Case& c : CASES) {
+    const std::string name = c.name;
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".mp3") != 0)
+      continue;
+    SCOPED_TRACE(name);
+    const std::string file = corpusFile(name);
+    testing::internal::CaptureStderr();
+    qw::Sound sound;
+    const int sound_result = sound.loadSound(file);
+    qw::Music music;
+    const int music_result = music.loadMusic(file);
+    if (music_result == 0) {
+      music.play(false);
+      qwtest::waitUntil([&music] { return !music.isPlaying(); }, 20.0);
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sound_result, c.max_samples == 0 ? -1 : 0);
+    EXPECT_EQ(music_result, sound_result);
+    EXPECT_EQ(written, "");
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Tests of Music: looping and playing once (captured from the audio output of
-// a child process) for WAV and MP3, the game's track, cut and bad files, and a
-// program that ends with sound and music still held by the resource manager.
+// a child process) for WAV and MP3, the sf::Music of getMusic() with its
+// length, loop points, offsets and pause, the game's track, cut and bad
+// files, and a program that ends with sound and music still held by the
+// resource manager.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +107,153 @@ TEST(MusicTest, PlayLoopsWavAndMp3OnlyWhenAsked) {
       EXPECT_LT(after, SILENT_RMS);
     }
   }
+}
+
+// A 16-bit PCM WAV file of `channels` channels of silence.
+void writeSilentWav(const std::string& path, unsigned int channels, unsigned int rate,
+                    std::uint32_t frames) {
+  std::string bytes;
+  auto put = [&bytes](std::uint32_t v, int n) {
+    for (int i = 0; i < n; i++)
+      bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const std::uint32_t data = frames * 2 * channels;
+  bytes += "RIFF";
+  put(36 + data, 4);
+  bytes += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(channels, 2);
+  put(rate, 4);
+  put(rate * 2 * channels, 4);
+  put(2 * channels, 2);
+  put(16, 2);
+  bytes += "data";
+  put(data, 4);
+  bytes.append(data, '\0');
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What the audio module's music says of each format: the length of the
+// samples the file decodes to (the committed tones last 0.3 s), its channels
+// and rate.
+TEST(MusicTest, GetMusicGivesTheDecodedLengthOfEachFormat) {
+  struct Case {
+    const char* name;
+    std::string file;
+    double seconds;
+    unsigned int channels;
+    unsigned int rate;
+  };
+  qwtest::ScopedWorkDir work(false);
+  qwtest::useSilentAudio();
+  qwtest::writeToneWav("tone.wav", 0.3);
+  writeSilentWav("six.wav", 6, 22050, 11025);
+  writeSilentWav("eight.wav", 8, 48000, 4800);
+  const Case cases[] = {
+      {"wav", "tone.wav", 0.3, 1, 44100},
+      {"stereo wav", qwtest::audioFixture("fuzz/audio/good-stereo.wav"), 1000.0 / 22050, 2, 22050},
+      {"5.1 wav", "six.wav", 0.5, 6, 22050},
+      {"7.1 wav", "eight.wav", 0.1, 8, 48000},
+      {"flac", qwtest::audioFixture("tone.flac"), 0.3, 1, 44100},
+      {"ogg vorbis", qwtest::audioFixture("tone.ogg"), 0.3, 1, 44100},
+      {"opus", qwtest::audioFixture("tone.opus"), 0.3, 1, 48000},
+      {"mp3", qwtest::audioFixture("tone.mp3"), 0.3, 1, 44100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qw::Music music;
+    ASSERT_EQ(music.loadMusic(c.file), 0);
+    sf::Music* p_music = music.getMusic();
+    ASSERT_NE(p_music, nullptr);
+    EXPECT_NEAR(p_music->getDuration().asSeconds(), c.seconds, c.seconds * 0.01);
+    EXPECT_NEAR(music.getDuration(), c.seconds, c.seconds * 0.01);
+    EXPECT_EQ(p_music->getChannelCount(), c.channels);
+    EXPECT_EQ(p_music->getSampleRate(), c.rate);
+  }
+}
+
+// Loop points and a playing offset set on the sf::Music choose which of the
+// file's samples are heard: a loop held inside the tone of a file that falls
+// silent after it, and a jump from the start of a file to its last tone.
+TEST(MusicTest, LoopPointsAndPlayingOffsetChooseWhatIsHeard) {
+  enum Action { LOOP_INSIDE_THE_TONE, JUMP_TO_THE_LAST_TONE };
+  struct Case {
+    const char* name;
+    std::vector<qwtest::ToneSegment> segments;
+    Action action;
+  };
+  const Case cases[] = {
+      {"loop points", {{1.0, 0.5}, {1.5, 0.0}}, LOOP_INSIDE_THE_TONE},
+      {"playing offset", {{0.2, 0.5}, {4.8, 0.0}, {1.0, 0.5}}, JUMP_TO_THE_LAST_TONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir work(false);
+    qwtest::writeSegmentsWav("parts.wav", c.segments);
+    const qwtest::AudioCapture capture = qwtest::captureAudio([&c] {
+      qw::Music music;
+      if (music.loadMusic("parts.wav") != 0 || music.getMusic() == nullptr)
+        return 2;
+      sf::Music& m = *music.getMusic();
+      if (c.action == LOOP_INSIDE_THE_TONE) {
+        m.setLoopPoints(sf::Music::TimeSpan{sf::seconds(0.3f), sf::seconds(0.5f)});
+        music.play(true);
+        waitUntilPlaying(music);
+        sleepFor(2.3);
+        music.stop();
+        return 0;
+      }
+      music.play(false);
+      // Past the first tone, then on to the last one.
+      qwtest::waitUntil([&music] {
+        return qwtest::playingOffset(*music.getMusic()) > 0.3 || !music.isPlaying();
+      });
+      m.setPlayingOffset(sf::seconds(5.0f));
+      qwtest::waitUntil([&music] { return !music.isPlaying(); });
+      return 0;
+    });
+    ASSERT_TRUE(capturedCleanly(capture)) << describe(capture);
+    const double start = capture.onset(ONSET_LEVEL);
+    ASSERT_GE(start, 0.0) << "nothing heard; " << describe(capture);
+    if (c.action == LOOP_INSIDE_THE_TONE) {
+      // Without the loop points the file falls silent at start + 1.0 s.
+      ASSERT_GT(capture.seconds(), start + 2.0) << describe(capture);
+      for (double t = start; t < start + 2.0; t += 0.25) {
+        const double level = capture.rms(t, t + 0.25);
+        EXPECT_GT(level, HEARD_RMS) << "at " << t - start << " s";
+      }
+      continue;
+    }
+    // Without the jump the last tone would start only at start + 5 s.
+    const double end = capture.end(ONSET_LEVEL);
+    RecordProperty("jump: heard until", std::to_string(end - start));
+    EXPECT_LT(end, start + 4.0) << describe(capture);
+    EXPECT_GT(end, start + 0.9) << describe(capture);
+    EXPECT_GT(capture.rms(end - 0.7, end - 0.1), HEARD_RMS);
+  }
+}
+
+// Paused, the music keeps its place: its offset stands still, and played
+// again it goes on from there.
+TEST(MusicTest, PauseKeepsThePlayingOffset) {
+  qwtest::ScopedWorkDir work(false);
+  qwtest::useSilentAudio();
+  qwtest::writeToneWav("tone.wav", 3.0);
+  qw::Music music;
+  ASSERT_EQ(music.loadMusic("tone.wav"), 0);
+  sf::Music& m = *music.getMusic();
+  music.play(false);
+  ASSERT_TRUE(qwtest::waitUntil([&m] { return qwtest::playingOffset(m) > 0.2; }));
+  music.pause();
+  const double paused_at = qwtest::playingOffset(m);
+  sleepFor(0.3);
+  EXPECT_NEAR(qwtest::playingOffset(m), paused_at, 0.001);
+  music.play(false);
+  EXPECT_TRUE(
+      qwtest::waitUntil([&m, paused_at] { return qwtest::playingOffset(m) > paused_at + 0.1; }));
+  EXPECT_GT(qwtest::playingOffset(m), paused_at);
+  music.stop();
 }
 
 TEST(MusicTest, Mp3CutAfterSomeFramesPlaysOnlyWhatItHas) {
@@ -232,6 +383,14 @@ TEST(MusicTest, ResourceManagerLogsTheWarningThenItsErrorForABadFile) {
   }
 }
 
+// How many lines of the log start with `prefix`.
+int stoppingLines(const std::string& prefix) {
+  int count = 0;
+  for (const std::string& line : qwtest::logMessages())
+    count += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+  return count;
+}
+
 // A stream whose file stops yielding samples stops for good with one line,
 // instead of asking the decoder again and again: the file cut to its header
 // before the first pass, or while a looping pass plays.
@@ -262,17 +421,20 @@ TEST(MusicTest, StreamWhoseFileFailsStopsAndSaysSoOnce) {
     ASSERT_EQ(truncate(file.c_str(), 44), 0);
     if (!c.cut_while_playing)
       music.play(true);
-    const std::string line =
-        "qw::Music - Stopping the music of '" + file + "': the file yields no samples.";
-    while ((music.isPlaying() || !qwtest::logHas(line)) &&
+    // Where the samples end depends on how far the stream had read.
+    const std::string line = "qw::Music - Stopping the music of '" + file + "': the file ";
+    while ((music.isPlaying() || stoppingLines(line) == 0) &&
            std::chrono::steady_clock::now() < deadline) {
       sleepFor(0.01);
     }
     EXPECT_FALSE(music.isPlaying());
-    EXPECT_EQ(qwtest::logCount(line), 1);
+    EXPECT_EQ(stoppingLines(line), 1);
+    if (!c.cut_while_playing) {
+      EXPECT_TRUE(qwtest::logHas(line + "yields no samples."));
+    }
     // Played again, it stays stopped and says nothing more.
     music.play(true);
-    EXPECT_EQ(qwtest::logCount(line), 1);
+    EXPECT_EQ(stoppingLines(line), 1);
     EXPECT_FALSE(music.isPlaying());
   }
 }

@@ -22,10 +22,12 @@ TEST(StreamPaceTest, TakingFarFasterThanPlayingFails) {
   // 1000 Hz: a chunk of 250 frames plays for a quarter of a second.
   const Case cases[] = {
       {"in real time", {{250, 0.0}, {250, 0.25}, {250, 0.5}, {250, 0.75}, {250, 10.0}}, true},
-      {"read ahead at the start", {{250, 5.0}, {250, 5.0}, {250, 5.0}, {250, 5.0}}, true},
-      {"two seconds ahead, at once", {{1000, 1.0}, {1000, 1.0}, {1, 1.0}}, false},
+      {"three buffers of a second at the start", {{1000, 5.0}, {1000, 5.0}, {1000, 5.0}}, true},
+      {"five seconds ahead, at once", {{2500, 1.0}, {2500, 1.0}, {1, 1.0}}, false},
       {"four times real time", {{250, 0.0}, {4000, 1.0}, {250, 1.5}}, true},
-      {"ten times real time", {{250, 0.0}, {2500, 0.25}, {2500, 0.5}}, false},
+      {"ten times real time",
+       {{250, 0.0}, {2500, 0.25}, {2500, 0.5}, {2500, 0.75}, {2500, 1.0}},
+       false},
       {"a pause, then real time", {{250, 0.0}, {250, 60.0}, {250, 60.25}}, true},
   };
   for (const Case& c : cases) {
@@ -40,11 +42,11 @@ TEST(StreamPaceTest, TakingFarFasterThanPlayingFails) {
 
 TEST(StreamPaceTest, RestartForgetsWhatWasTaken) {
   qw::StreamPace pace(1000);
-  EXPECT_TRUE(pace.take(2000, 0.0));
+  EXPECT_TRUE(pace.take(5000, 0.0));
   EXPECT_FALSE(pace.take(1000, 0.1));
   pace.restart();
-  EXPECT_TRUE(pace.take(2000, 7.0));
-  EXPECT_DOUBLE_EQ(pace.takenSeconds(), 2.0);
+  EXPECT_TRUE(pace.take(5000, 7.0));
+  EXPECT_DOUBLE_EQ(pace.takenSeconds(), 5.0);
   EXPECT_TRUE(pace.take(250, 7.25));
 }
 

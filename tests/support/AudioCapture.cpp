@@ -509,7 +509,14 @@ void useNoAudioDevice(const std::string& dir) {
 
 void writeToneWav(const std::string& path, double seconds, unsigned int sample_rate,
                   double frequency, double amplitude) {
-  const std::uint32_t count = static_cast<std::uint32_t>(seconds * sample_rate);
+  writeSegmentsWav(path, {{seconds, amplitude}}, sample_rate, frequency);
+}
+
+void writeSegmentsWav(const std::string& path, const std::vector<ToneSegment>& segments,
+                      unsigned int sample_rate, double frequency) {
+  std::uint32_t count = 0;
+  for (const ToneSegment& s : segments)
+    count += static_cast<std::uint32_t>(s.seconds * sample_rate);
   std::string bytes;
   auto put = [&bytes](std::uint32_t v, int n) {
     for (int i = 0; i < n; i++)
@@ -528,9 +535,13 @@ void writeToneWav(const std::string& path, double seconds, unsigned int sample_r
   bytes += "data";
   put(2 * count, 4);
   const double pi = std::acos(-1.0);
-  for (std::uint32_t i = 0; i < count; i++) {
-    const double v = amplitude * std::sin(2.0 * pi * frequency * i / sample_rate);
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0))), 2);
+  std::uint32_t i = 0;
+  for (const ToneSegment& s : segments) {
+    const std::uint32_t end = i + static_cast<std::uint32_t>(s.seconds * sample_rate);
+    for (; i < end; i++) {
+      const double v = s.amplitude * std::sin(2.0 * pi * frequency * i / sample_rate);
+      put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0))), 2);
+    }
   }
   std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -85,6 +85,13 @@ std::string audioFixture(const std::string& name);
 // `amplitude` (0 .. 1 of full scale).
 void writeToneWav(const std::string& path, double seconds, unsigned int sample_rate = 44100,
                   double frequency = 440.0, double amplitude = 0.5);
+// The same with parts of their own amplitude one after the other (0: silence).
+struct ToneSegment {
+  double seconds;
+  double amplitude;
+};
+void writeSegmentsWav(const std::string& path, const std::vector<ToneSegment>& segments,
+                      unsigned int sample_rate = 44100, double frequency = 440.0);
 
 // Files no sound or music loader may accept, relative to the working
 // directory: missing, empty, text under audio names, a bare ID3v2 tag and an

@@ -3,6 +3,7 @@
 // The tests' one bridge to SFML: everything that is written differently for
 // SFML 2 and SFML 3 lives here, so that test files need no version switch.
 
+#include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Audio/SoundSource.hpp>

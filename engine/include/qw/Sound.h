@@ -41,7 +41,7 @@ class Sound {
   sf::Sound getSound() const;
 
  private:
-  sf::Sound* m_p_sound = nullptr;
+  std::unique_ptr<sf::Sound> m_p_sound;
   std::unique_ptr<sf::SoundBuffer> m_p_sound_buffer;
   std::string m_label;
 };
