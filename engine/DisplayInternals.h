@@ -15,6 +15,9 @@ struct DisplayInternals {
   // The window, for reading its events: unlike getWindow(), this does not
   // tell the renderer that someone draws into it. Null without a window.
   static sf::RenderWindow* eventWindow(const DisplayManager& display);
+  // Whether the window is gone, destroyed by another X client: the first
+  // time, says so in the log and on standard error. False without a window.
+  static bool windowLost(DisplayManager& display);
   // The renderer painting the display manager's frames.
   static Renderer& renderer(DisplayManager& display);
 };

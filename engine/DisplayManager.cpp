@@ -28,6 +28,7 @@ struct DisplayManager::Impl {
   sf::Font font;
   DisplayPlatform platform;
   Renderer renderer;
+  bool loss_said = false;
 };
 
 DisplayManager::DisplayManager() : m_p_impl(new Impl) {
@@ -182,6 +183,7 @@ void DisplayManager::shutDown() {
   Impl& impl = *m_p_impl;
   impl.renderer.detach();
   impl.platform.stopWatching();
+  impl.loss_said = false;
   if (impl.p_window != nullptr) {
     impl.p_window->close();
     delete impl.p_window;
@@ -283,6 +285,21 @@ sf::RenderWindow* DisplayManager::getWindow() const {
 
 sf::RenderWindow* DisplayInternals::eventWindow(const DisplayManager& display) {
   return display.m_p_impl->p_window;
+}
+
+bool DisplayInternals::windowLost(DisplayManager& display) {
+  DisplayManager::Impl& impl = *display.m_p_impl;
+  if (impl.p_window == nullptr || !impl.platform.windowLost())
+    return false;
+  if (!impl.loss_said) {
+    impl.loss_said = true;
+    LogManager& log = LogManager::getInstance();
+    log.writeLog(WARNING,
+                 "qw::DisplayManager - The window was destroyed by another X client. Ending the "
+                 "game as if it were closed.");
+    log.writeStderr("the game window was destroyed by another X client; the game ends");
+  }
+  return true;
 }
 
 Renderer& DisplayInternals::renderer(DisplayManager& display) {

@@ -8,29 +8,56 @@
 #include <cstring>
 
 // Last: Xlib defines macros (None, Bool, Status...) that clash with C++ names.
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <xcb/xcb.h>
 
 namespace qw {
 
 namespace {
 
-// The probe connection whose window moves may fail, and the handler that was
-// in place before ours: a window made at the placer's size may be gone again
-// before it is moved (BadWindow), and Xlib's default handler ends the process,
-// from the placer's thread.
+// The engine's X error handler, process-wide, and the one in place before it
+// (Xlib's default prints the error and ends the process). It keeps back:
+// - errors on the placer's connection: a window it moves may be gone again
+//   before the move (BadWindow), and the default handler would end the
+//   process from the placer's thread;
+// - errors about the watched window once it is gone: another client may
+//   destroy it, and every request the window library then makes on it is
+//   refused (BadWindow, BadDrawable, GLXBadDrawable), until and during its
+//   shut-down.
+// It makes no request itself, as Xlib requires of a handler.
 std::atomic<::Display*> g_p_placing_display{nullptr};
+std::atomic<unsigned long> g_watched_window{0};
+std::atomic<unsigned long> g_lost_window{0};
+std::atomic<int> g_glx_first_error{-1};
 XErrorHandler g_previous_handler = nullptr;
 
-int ignorePlacingErrors(::Display* p_display, XErrorEvent* p_error) {
+// GLXBadDrawable, counted from the GLX extension's first error.
+const int GLX_BAD_DRAWABLE = 2;
+
+bool saysWindowGone(const XErrorEvent& error) {
+  const int glx = g_glx_first_error.load();
+  return error.error_code == BadWindow || error.error_code == BadDrawable ||
+         (glx >= 0 && error.error_code == glx + GLX_BAD_DRAWABLE);
+}
+
+int handleXError(::Display* p_display, XErrorEvent* p_error) {
   if (p_display == g_p_placing_display.load())
     return 0;
+  const unsigned long id = p_error->resourceid;
+  if (id != 0 && id == g_lost_window.load())
+    return 0;
+  if (id != 0 && id == g_watched_window.load() && saysWindowGone(*p_error)) {
+    g_lost_window = id;
+    return 0;
+  }
   return g_previous_handler != nullptr ? g_previous_handler(p_display, p_error) : 0;
 }
 
-void installPlacingErrorHandler() {
+void installErrorHandler() {
   static const bool installed = [] {
-    g_previous_handler = XSetErrorHandler(ignorePlacingErrors);
+    g_previous_handler = XSetErrorHandler(handleXError);
     return true;
   }();
   (void)installed;
@@ -106,31 +133,58 @@ std::vector<ScreenArea> DisplayPlatform::monitors() const {
   return areas;
 }
 
-void DisplayPlatform::startPlacing(WindowPosition position, int width, int height) {
+bool DisplayPlatform::startPlacing(WindowPosition position, int width, int height) {
+  if (m_p_display == nullptr || m_placer.joinable())
+    return false;
+  // A context of the window library is current on its own connection, the
+  // one its windows are made on while the context keeps it open.
+  m_p_context = std::make_unique<sf::Context>();
+  using GetDisplay = ::Display* (*)();
+  const auto get_display =
+      reinterpret_cast<GetDisplay>(sf::Context::getFunction("glXGetCurrentDisplay"));
+  ::Display* p_library = get_display != nullptr ? get_display() : nullptr;
+  if (p_library == nullptr) {
+    m_p_context.reset();
+    return false;
+  }
+  startPlacing(position, width, height, connectionIds(p_library));
+  return true;
+}
+
+void DisplayPlatform::startPlacing(WindowPosition position, int width, int height,
+                                   ClientIds maker) {
   ::Display* p_display = static_cast<::Display*>(m_p_display);
   if (p_display == nullptr || m_placer.joinable())
     return;
-  installPlacingErrorHandler();
+  installErrorHandler();
   g_p_placing_display = p_display;
   // Heard before the window library makes its window: synced here.
   XSelectInput(p_display, DefaultRootWindow(p_display), SubstructureNotifyMask);
   XSync(p_display, False);
   m_placing = true;
-  m_placer = std::thread(&DisplayPlatform::placeCreatedWindows, this, position, width, height);
+  m_placer =
+      std::thread(&DisplayPlatform::placeCreatedWindows, this, position, width, height, maker);
 }
 
 void DisplayPlatform::stopPlacing() {
-  if (!m_placer.joinable())
-    return;
-  m_placing = false;
-  m_placer.join();
-  ::Display* p_display = static_cast<::Display*>(m_p_display);
-  XSelectInput(p_display, DefaultRootWindow(p_display), NoEventMask);
-  XSync(p_display, True);  // drops what came meanwhile
-  g_p_placing_display = nullptr;
+  if (m_placer.joinable()) {
+    m_placing = false;
+    m_placer.join();
+    ::Display* p_display = static_cast<::Display*>(m_p_display);
+    XSelectInput(p_display, DefaultRootWindow(p_display), NoEventMask);
+    XSync(p_display, True);  // drops what came meanwhile
+    g_p_placing_display = nullptr;
+  }
+  m_p_context.reset();
 }
 
-void DisplayPlatform::placeCreatedWindows(WindowPosition position, int width, int height) {
+ClientIds DisplayPlatform::connectionIds(void* p_display) {
+  const xcb_setup_t* p_setup = xcb_get_setup(XGetXCBConnection(static_cast<::Display*>(p_display)));
+  return ClientIds{p_setup->resource_id_base, p_setup->resource_id_mask};
+}
+
+void DisplayPlatform::placeCreatedWindows(WindowPosition position, int width, int height,
+                                          ClientIds maker) {
   ::Display* p_display = static_cast<::Display*>(m_p_display);
   const ::Window root = DefaultRootWindow(p_display);
   pollfd connection{ConnectionNumber(p_display), POLLIN, 0};
@@ -139,8 +193,10 @@ void DisplayPlatform::placeCreatedWindows(WindowPosition position, int width, in
       XEvent event;
       XNextEvent(p_display, &event);
       const XCreateWindowEvent& created = event.xcreatewindow;
-      if (event.type == CreateNotify && created.parent == root && created.width == width &&
-          created.height == height && !created.override_redirect) {
+      if (event.type == CreateNotify && created.parent == root &&
+          isLibraryWindow(CreatedWindow{created.window, created.width, created.height,
+                                        created.override_redirect != 0},
+                          maker, width, height)) {
         XMoveWindow(p_display, created.window, position.x, position.y);
         XFlush(p_display);
       }
@@ -163,31 +219,62 @@ bool DisplayPlatform::watchExposures(const sf::Window& window) {
 #else
   const ::Window id = static_cast<::Window>(window.getSystemHandle());
 #endif
+  int opcode = 0;
+  int first_event = 0;
+  int first_error = 0;
+  if (XQueryExtension(p_watch, "GLX", &opcode, &first_event, &first_error))
+    g_glx_first_error = first_error;
+  installErrorHandler();
+  g_watched_window = id;
   // Each client selects its own events on a window: the window library's
   // stay as they are.
   XSelectInput(p_watch, id, ExposureMask | StructureNotifyMask);
   XSync(p_watch, False);
   m_p_watch = p_watch;
+  m_watched = id;
+  m_exposed = false;
+  m_destroyed = false;
   return true;
 }
 
-bool DisplayPlatform::takeExposures() {
+void DisplayPlatform::readWatch() {
   ::Display* p_watch = static_cast<::Display*>(m_p_watch);
   if (p_watch == nullptr)
-    return false;
-  bool exposed = false;
+    return;
   while (XPending(p_watch) > 0) {
     XEvent event;
     XNextEvent(p_watch, &event);
-    exposed = exposed || event.type == Expose || event.type == MapNotify;
+    m_exposed = m_exposed || event.type == Expose || event.type == MapNotify;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == m_watched) {
+      m_destroyed = true;
+      g_lost_window = m_watched;
+    }
   }
+}
+
+bool DisplayPlatform::takeExposures() {
+  readWatch();
+  const bool exposed = m_exposed;
+  m_exposed = false;
   return exposed;
+}
+
+bool DisplayPlatform::windowLost() {
+  readWatch();
+  return m_watched != 0 && (m_destroyed || g_lost_window.load() == m_watched);
 }
 
 void DisplayPlatform::stopWatching() {
   if (m_p_watch != nullptr)
     XCloseDisplay(static_cast<::Display*>(m_p_watch));
   m_p_watch = nullptr;
+  // Errors about a window lost may still come, as the window library lets
+  // go of it: they stay kept back.
+  if (g_watched_window.load() == m_watched)
+    g_watched_window = 0;
+  m_watched = 0;
+  m_exposed = false;
+  m_destroyed = false;
 }
 
 }  // namespace qw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,15 +9,16 @@
 #include "WindowPlacement.h"
 
 namespace sf {
+class Context;
 class Window;
-}
+}  // namespace sf
 
 namespace qw {
 
 // What the display needs from the system beneath the window library: whether
 // an X server answers and can show the window, the OpenGL driver kept
 // loaded, the window placed where the user sees it, and word of when it must
-// be drawn again. Used by the display manager only.
+// be drawn again and of its loss. Used by the display manager only.
 class DisplayPlatform {
  public:
   DisplayPlatform() = default;
@@ -46,31 +48,52 @@ class DisplayPlatform {
   ScreenArea screenArea() const;
   std::vector<ScreenArea> monitors() const;
 
-  // Until stopPlacing(), every top-level window of `width` x `height` pixels
-  // made on the probe's screen is moved to `position` as soon as it exists,
-  // from a thread of its own on the probe's connection. The window library
-  // may make its window off the screen (SFML 2.5 below a wide, short one) and
-  // then wait, inside its constructor, for it to be seen.
-  void startPlacing(WindowPosition position, int width, int height);
+  // Until stopPlacing(), the window the window library makes at `width` x
+  // `height` pixels is moved to `position` as soon as it exists, from a
+  // thread of its own on the probe's connection. The window library may make
+  // its window off the screen (SFML 2.5 below a wide, short one) and then
+  // wait, inside its constructor, for it to be seen. Its window is told from
+  // others by the connection that makes it (the library's own, found through
+  // an OpenGL context of the library made here and kept until stopPlacing()):
+  // windows of other programs made meanwhile stay where they are. False, and
+  // nothing is moved, when that connection cannot be found.
+  bool startPlacing(WindowPosition position, int width, int height);
+  // The same for the windows of the connection `maker`.
+  void startPlacing(WindowPosition position, int width, int height, ClientIds maker);
   void stopPlacing();
+  // The resource ids of an X connection (a ::Display*).
+  static ClientIds connectionIds(void* p_display);
 
   static void place(sf::Window& window, WindowPosition position);
 
   // Hears, on a connection of its own, when the X server asks `window` to be
   // drawn again: mapped, uncovered or grown (its pixels lost, as on a desktop
-  // without a compositor). False when no X server answers.
+  // without a compositor), and when another client destroys it. False when
+  // no X server answers.
   bool watchExposures(const sf::Window& window);
   // Whether such a request came since the last call; never waits.
   bool takeExposures();
   void stopWatching();
 
- private:
-  void placeCreatedWindows(WindowPosition position, int width, int height);
+  // Whether the watched window is gone: destroyed by another client (seen by
+  // the watch, or as the X server's refusal of a request on it). The X
+  // errors about a window gone are kept from Xlib's default handler, which
+  // would end the process; every other error still reaches the handler that
+  // was in place before. Never waits.
+  bool windowLost();
 
-  void* m_p_display = nullptr;  // the probe's X connection (::Display*)
-  void* m_p_watch = nullptr;    // the exposure watch's X connection (::Display*)
+ private:
+  void placeCreatedWindows(WindowPosition position, int width, int height, ClientIds maker);
+  void readWatch();
+
+  void* m_p_display = nullptr;               // the probe's X connection (::Display*)
+  void* m_p_watch = nullptr;                 // the exposure watch's X connection (::Display*)
+  std::unique_ptr<sf::Context> m_p_context;  // the window library's connection, while placing
   std::thread m_placer;
   std::atomic<bool> m_placing{false};
+  unsigned long m_watched = 0;  // the watched window's X id
+  bool m_exposed = false;       // heard by readWatch(), not yet taken
+  bool m_destroyed = false;
 };
 
 }  // namespace qw

@@ -229,9 +229,15 @@ void InputManager::shutDown() {
 }
 
 void InputManager::getInput() const {
-  sf::RenderWindow* p_window = DisplayInternals::eventWindow(DisplayManager::getInstance());
+  DisplayManager& display = DisplayManager::getInstance();
+  sf::RenderWindow* p_window = DisplayInternals::eventWindow(display);
   if (p_window == nullptr)
     return;
+  // A window another client destroyed ends the game as a closed one does.
+  if (DisplayInternals::windowLost(display)) {
+    GameManager::getInstance().setGameOver(true);
+    return;
+  }
   const WorldManager& world = WorldManager::getInstance();
   WindowInput input;
   while (pollInput(*p_window, input)) {

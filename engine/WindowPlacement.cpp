@@ -18,4 +18,9 @@ WindowPosition windowPosition(const ScreenArea& screen, const std::vector<Screen
                         area.y + std::max(0, (area.height - height) / 2)};
 }
 
+bool isLibraryWindow(const CreatedWindow& window, const ClientIds& maker, int width, int height) {
+  return maker.mask != 0 && (window.id & ~maker.mask) == maker.base && window.width == width &&
+         window.height == height && !window.override_redirect;
+}
+
 }  // namespace qw

@@ -27,4 +27,26 @@ struct WindowPosition {
 WindowPosition windowPosition(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
                               int width, int height);
 
+// The resource ids the X server gives one client's connection: every window
+// that client makes has an id with `base` outside the bits of `mask`. A mask
+// of 0 stands for a client not known.
+struct ClientIds {
+  unsigned long base = 0;
+  unsigned long mask = 0;
+};
+
+// A window made on the root of the screen, as the X server announces it.
+struct CreatedWindow {
+  unsigned long id = 0;
+  int width = 0;
+  int height = 0;
+  bool override_redirect = false;
+};
+
+// Whether `window` is the one the window library makes at `width` x `height`
+// on its connection `maker`: windows of every other client, of another size
+// or placed by their maker alone (override-redirect) are left where they are,
+// and so is every window while the maker is not known.
+bool isLibraryWindow(const CreatedWindow& window, const ClientIds& maker, int width, int height);
+
 }  // namespace qw

@@ -1,11 +1,12 @@
 // Tests of the display's start-up on X screens of other shapes and depths,
 // each on an X server of its own: the window opens on the screen, centred
-// (on the primary monitor when XRandR lists some), start-up returns, and a
+// (on the primary monitor when XRandR lists some), start-up returns, a
 // screen of fewer than 24 bits per pixel is refused with its log and
-// terminal lines.
+// terminal lines, and the placer moves no window of another client.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -158,16 +159,82 @@ TEST_P(DisplayPlatformDepthTest, ScreenOfFewerThan24BitsIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, DisplayPlatformDepthTest, testing::Values(8, 15, 16));
 
-// Windows of the placer's size that are gone before it moves them (BadWindow
-// on its connection) neither end the process nor stop the placing.
+// Another program making windows of the engine's size while the engine makes
+// its own, on a screen where SFML 2.5 opens it out of sight: the engine's
+// window is placed, and none of the other program's windows moves. The other
+// program is a thread of this process on a connection of its own.
+TEST(DisplayPlatformPlacerTest, WindowsOfOtherClientsStayWhereTheyAre) {
+  qwtest::ScopedXServer server("3840x1080x24");
+  qwtest::ScopedWorkDir dir;
+  Display* p_other = XOpenDisplay(nullptr);
+  ASSERT_NE(p_other, nullptr);
+  std::vector<::Window> made;
+  std::atomic<bool> starting{false};
+  std::atomic<bool> started{false};
+  std::atomic<int> made_count{0};
+  std::atomic<int> made_while_starting{0};
+  std::thread other([&] {
+    const ::Window root = DefaultRootWindow(p_other);
+    while (!started && made.size() < 20000) {
+      const bool during = starting;
+      made.push_back(XCreateSimpleWindow(p_other, root, 7, 5, 1024, 768, 0, 0, 0));
+      XSync(p_other, False);
+      made_count++;
+      if (during && !started)
+        made_while_starting++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ASSERT_TRUE(qwtest::waitUntil([&] { return made_count > 0; }));
+
+  qw::LogManager& log = qw::LogManager::getInstance();
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  ASSERT_EQ(log.startUp(), 0);
+  starting = true;
+  const int started_up = dm.startUp();
+  started = true;
+  other.join();
+  ASSERT_EQ(started_up, 0);
+  EXPECT_GE(made_while_starting.load(), 1);
+
+  const ::Window window = static_cast<::Window>(qwtest::windowId(*dm.getWindow()));
+  int x = -1;
+  int y = -1;
+  EXPECT_TRUE(qwtest::waitUntil([&] {
+    return windowCorner(window, x, y) && x == 1408 && y == 156;
+  })) << "the engine's window is at "
+      << x << ", " << y;
+  int moved = 0;
+  for (const ::Window w : made) {
+    ::Window root = 0;
+    int wx = 0;
+    int wy = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    XGetGeometry(p_other, w, &root, &wx, &wy, &width, &height, &border, &depth);
+    if (wx != 7 || wy != 5)
+      moved++;
+  }
+  EXPECT_EQ(moved, 0) << "of " << made.size() << " windows, " << made_while_starting.load()
+                      << " made while the engine started";
+  dm.shutDown();
+  log.shutDown();
+  XCloseDisplay(p_other);
+}
+
+// Windows the placer moves that are gone before it moves them (BadWindow on
+// its connection) neither end the process nor stop the placing.
 TEST(DisplayPlatformPlacerTest, WindowsGoneBeforeTheyAreMovedAreIgnored) {
   qwtest::ScopedXServer server("1920x1080x24");
-  qw::DisplayPlatform platform;
-  ASSERT_TRUE(platform.openProbe());
-  platform.startPlacing(qw::WindowPosition{40, 30}, 1024, 768);
-
   Display* p_display = XOpenDisplay(nullptr);
   ASSERT_NE(p_display, nullptr);
+  qw::DisplayPlatform platform;
+  ASSERT_TRUE(platform.openProbe());
+  platform.startPlacing(qw::WindowPosition{40, 30}, 1024, 768,
+                        qw::DisplayPlatform::connectionIds(p_display));
+
   const ::Window root = DefaultRootWindow(p_display);
   for (int i = 0; i < 200; i++) {
     const ::Window gone = XCreateSimpleWindow(p_display, root, 0, 0, 1024, 768, 0, 0, 0);

@@ -1,5 +1,6 @@
-// Tests of windowPosition: where the window opens for screens and monitor
-// layouts of every shape, without an X server.
+// Tests of windowPosition, where the window opens for screens and monitor
+// layouts of every shape, and of isLibraryWindow, which windows the placer
+// moves: without an X server.
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,32 @@ TEST(WindowPlacementTest, CentresOnThePrimaryMonitorOrTheScreen) {
     const qw::WindowPosition got = qw::windowPosition(c.screen, c.monitors, 1024, 768);
     EXPECT_EQ(got.x, c.expected.x);
     EXPECT_EQ(got.y, c.expected.y);
+  }
+}
+
+TEST(WindowPlacementTest, MovesOnlyTheLibrarysWindowOfItsSize) {
+  struct Case {
+    const char* what;
+    qw::CreatedWindow window;
+    qw::ClientIds maker;
+    bool moved;
+  };
+  const qw::ClientIds library{0x400000, 0x1FFFFF};
+  const Case cases[] = {
+      {"the library's window", {0x400006, 1024, 768, false}, library, true},
+      {"the last id of its range", {0x5FFFFF, 1024, 768, false}, library, true},
+      {"another client's", {0x600006, 1024, 768, false}, library, false},
+      {"the client before it", {0x3FFFFF, 1024, 768, false}, library, false},
+      {"the library's, narrower", {0x400006, 1023, 768, false}, library, false},
+      {"the library's, lower", {0x400006, 1024, 767, false}, library, false},
+      {"the library's, placed by itself", {0x400006, 1024, 768, true}, library, false},
+      {"the maker not known", {0x400006, 1024, 768, false}, {0x400000, 0}, false},
+      {"the maker not known, id 0", {0x6, 1024, 768, false}, {}, false},
+      {"a smaller mask", {0x410006, 1024, 768, false}, {0x400000, 0xFFFF}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(qw::isLibraryWindow(c.window, c.maker, 1024, 768), c.moved);
   }
 }
 

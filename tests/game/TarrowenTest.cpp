@@ -393,6 +393,43 @@ TEST(TarrowenTest, WithoutAnXDisplayStartUpSaysWhich) {
   }
 }
 
+// Another X client destroys the game's window (as `xdotool windowclose`
+// does): the game ends as when its window is closed, its managers shut down
+// in order, and the terminal has one line saying why.
+TEST(TarrowenTest, AWindowDestroyedByAnotherClientEndsTheGameAsAClosedOne) {
+  qwtest::ScopedWorkDir dir;
+  std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
+  qwtest::useSilentAudio();
+  Program program;
+  const std::string window = program.windowId(60);
+  ASSERT_FALSE(window.empty()) << "no window\n" << tails();
+  // The last load before the game loop runs.
+  ASSERT_TRUE(qwtest::waitUntil(
+      [] { return qwtest::readLogFile().find("Loading music with label") != std::string::npos; },
+      60))
+      << tails();
+  ASSERT_EQ(shell("timeout 10 xdotool windowclose " + window + " 2>&1"), "");
+  ASSERT_TRUE(program.waitForExit(60)) << "still running after its window was destroyed\n"
+                                       << tails();
+  EXPECT_EQ(program.status(), 0) << tails();
+  EXPECT_EQ(
+      terminalLines(),
+      std::vector<std::string>{"the game window was destroyed by another X client; the game ends"});
+  const std::vector<LogLine> lines = logLines();
+  const int lost = find(lines,
+                        "qw::DisplayManager - The window was destroyed by another X client. "
+                        "Ending the game as if it were closed.");
+  ASSERT_GE(lost, 0) << tails();
+  EXPECT_EQ(lines[static_cast<std::size_t>(lost)].level, "WARNING");
+  std::vector<std::string> after;
+  for (std::size_t i = static_cast<std::size_t>(lost) + 1; i < lines.size(); i++)
+    after.push_back(lines[i].message);
+  EXPECT_EQ(after, (std::vector<std::string>{
+                       "GameManager is shutting down.", "WorldManager is shutting down.",
+                       "ResourceManager is shutting down.", "InputManager is shutting down.",
+                       "DisplayManager is shutting down.", "LogManager is shutting down."}));
+}
+
 TEST(TarrowenTest, WithoutAUsableFontStartUpSaysWhy) {
   std::ifstream font_in(qwtest::fontPath(), std::ios::binary);
   const std::string font(std::istreambuf_iterator<char>(font_in), {});
