@@ -45,7 +45,7 @@ std::streamsize LibraryMessagesToLog::xsputn(const char* p_s, std::streamsize n)
 void LibraryMessagesToLog::writeLine() {
   if (m_log.isStarted()) {
     m_log.writeLog(WARNING, "SFML: %s", m_line.c_str());
-  } else if (m_p_previous != nullptr) {
+  } else if (m_p_previous != nullptr && !m_log.isSilent()) {
     m_line.push_back('\n');
     m_p_previous->sputn(m_line.data(), static_cast<std::streamsize>(m_line.size()));
     m_p_previous->pubsync();

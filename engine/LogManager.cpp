@@ -1,3 +1,9 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -27,6 +33,18 @@ std::string formatMessage(const char* fmt, va_list args) {
   return std::string(large.data(), static_cast<std::size_t>(count));
 }
 
+// LOGFILE_NAME for 1, else the number put before its extension:
+// "quillwing-2.log".
+std::string logFileName(int number) {
+  if (number == 1)
+    return LOGFILE_NAME;
+  const std::string::size_type dot = LOGFILE_NAME.rfind('.');
+  const std::string suffix = "-" + std::to_string(number);
+  if (dot == std::string::npos)
+    return LOGFILE_NAME + suffix;
+  return LOGFILE_NAME.substr(0, dot) + suffix + LOGFILE_NAME.substr(dot);
+}
+
 }  // namespace
 
 LogManager::LogManager() {
@@ -50,13 +68,9 @@ int LogManager::startUp() {
     writeLog(INFO, "LogManager is already started.");
     return 0;
   }
-  m_p_file = std::fopen(LOGFILE_NAME.c_str(), "w+");
-  if (m_p_file == nullptr) {
-    const int error = errno;
-    writeStderr(
-        "cannot open the log file '%s': %s; start the program in a folder where it can "
-        "write %s",
-        absolutePath(LOGFILE_NAME).c_str(), std::strerror(error), LOGFILE_NAME.c_str());
+  m_silent = false;
+  if (openFile() != 0) {
+    m_silent = true;
     return -1;
   }
   {
@@ -64,9 +78,76 @@ int LogManager::startUp() {
     m_step = 0;
     m_repeats.clear();
     m_write_error_said = false;
+    m_bytes = m_lines = 0;
+    m_head_done = false;
+    m_head_bytes = m_head_lines = m_body_bytes = m_body_lines = 0;
+    m_dropped_bytes = m_dropped_lines = 0;
   }
   Manager::startUp();
   writeLog(INFO, "LogManager is started up.");
+  return 0;
+}
+
+// Opens the first log file name no other process holds, locks and
+// truncates it. Without O_TRUNC at open: a file another copy holds is left
+// whole.
+int LogManager::openFile() {
+  int fd = -1;
+  std::string name;
+  bool regular = false;
+  for (int number = 1; number <= LOGFILE_NAMES_MAX && fd < 0; number++) {
+    name = logFileName(number);
+    fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0) {
+      const int error = errno;
+      if (fd >= 0)
+        close(fd);
+      writeStderr(
+          "cannot open the log file '%s': %s; start the program in a folder where it can "
+          "write %s",
+          absolutePath(name).c_str(), std::strerror(error), name.c_str());
+      return -1;
+    }
+    // Only a regular file is locked, cut and bounded: a device such as
+    // /dev/null is shared by everything that writes to it.
+    regular = S_ISREG(status.st_mode);
+    if (regular && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    writeStderr(
+        "cannot open the log file '%s': it and %s to %s are all held by other running copies "
+        "of the program; start it in another folder",
+        absolutePath(LOGFILE_NAME).c_str(), logFileName(2).c_str(), name.c_str());
+    return -1;
+  }
+  if (regular && ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    writeStderr("cannot open the log file '%s': %s", absolutePath(name).c_str(),
+                std::strerror(error));
+    return -1;
+  }
+  std::FILE* p_file = fdopen(fd, "w+");
+  if (p_file == nullptr) {
+    const int error = errno;
+    close(fd);
+    writeStderr("cannot open the log file '%s': %s", absolutePath(name).c_str(),
+                std::strerror(error));
+    return -1;
+  }
+  if (name != LOGFILE_NAME)
+    writeStderr(
+        "the log file '%s' is held by another running copy of the program; this one "
+        "writes its log to '%s'",
+        absolutePath(LOGFILE_NAME).c_str(), absolutePath(name).c_str());
+  const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  m_p_file = p_file;
+  m_file_name = name;
+  m_bounded = regular;
   return 0;
 }
 
@@ -99,7 +180,7 @@ int LogManager::writeStderrNotice(const char* fmt) const {
 
 int LogManager::writeLog(LogLevel level, const char* fmt, ...) {
   if (!isStarted())
-    return writeStderrNotice(fmt);
+    return m_silent ? -1 : writeStderrNotice(fmt);
   va_list args;
   va_start(args, fmt);
   const int count = vwriteLog(level, fmt, args);
@@ -109,7 +190,7 @@ int LogManager::writeLog(LogLevel level, const char* fmt, ...) {
 
 int LogManager::writeLog(const char* fmt, ...) {
   if (!isStarted())
-    return writeStderrNotice(fmt);
+    return m_silent ? -1 : writeStderrNotice(fmt);
   // Level ALL passes the filter exactly when the log level is above DEBUG.
   va_list args;
   va_start(args, fmt);
@@ -203,13 +284,53 @@ void LogManager::writeLine(LogLevel level, const std::string& message) {
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "[%s] %8s: ", getTimeString(),
                 getLogLevelString(level).c_str());
-  if (std::fputs(prefix, m_p_file) == EOF ||
-      std::fwrite(message.data(), 1, message.size(), m_p_file) != message.size() ||
-      std::fputc('\n', m_p_file) == EOF)
+  const std::string line = prefix + message + "\n";
+  if (m_bounded && m_bytes > m_body_bytes &&
+      m_bytes + static_cast<long long>(line.size()) > m_size_limit)
+    dropToHead();
+  putLine(line);
+  if (m_bounded && !m_head_done) {
+    if (m_bytes <= m_size_limit / 10) {
+      m_head_bytes = m_body_bytes = m_bytes;
+      m_head_lines = m_body_lines = m_lines;
+    } else {
+      m_head_done = true;
+    }
+  }
+}
+
+void LogManager::putLine(const std::string& line) {
+  if (std::fwrite(line.data(), 1, line.size(), m_p_file) != line.size())
     noteWriteError(errno);
+  m_bytes += static_cast<long long>(line.size());
+  m_lines += std::count(line.begin(), line.end(), '\n');
   // While starting up every line goes out at once: the start-up may die.
   if ((m_do_flush || m_step == 0) && std::fflush(m_p_file) == EOF)
     noteWriteError(errno);
+}
+
+// Cuts the file back to its first lines and writes the note of all that was
+// dropped after them.
+void LogManager::dropToHead() {
+  m_head_done = true;
+  if (std::fflush(m_p_file) == EOF || ftruncate(fileno(m_p_file), m_head_bytes) != 0 ||
+      std::fseek(m_p_file, m_head_bytes, SEEK_SET) != 0) {
+    noteWriteError(errno);
+    return;
+  }
+  m_dropped_bytes += m_bytes - m_body_bytes;
+  m_dropped_lines += m_lines - m_body_lines;
+  m_bytes = m_head_bytes;
+  m_lines = m_head_lines;
+  char note[256];
+  std::snprintf(note, sizeof note,
+                "[%s] %8s: %lld lines (%lld bytes) of this log dropped here, to keep it under "
+                "%lld bytes: its first lines and its latest\n",
+                getTimeString(), getLogLevelString(WARNING).c_str(), m_dropped_lines,
+                m_dropped_bytes, m_size_limit);
+  putLine(note);
+  m_body_bytes = m_bytes;
+  m_body_lines = m_lines;
 }
 
 void LogManager::noteWriteError(int error) {
@@ -219,7 +340,21 @@ void LogManager::noteWriteError(int error) {
     return;
   m_write_error_said = true;
   writeStderr("cannot write the log file '%s': %s; the program goes on, its log is incomplete",
-              absolutePath(LOGFILE_NAME).c_str(), std::strerror(error));
+              absolutePath(m_file_name).c_str(), std::strerror(error));
+}
+
+std::string LogManager::getLogFileName() const {
+  return m_file_name;
+}
+bool LogManager::isSilent() const {
+  return m_silent;
+}
+void LogManager::setSizeLimit(long long bytes) {
+  const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  m_size_limit = std::max(0LL, bytes);
+}
+long long LogManager::getSizeLimit() const {
+  return m_size_limit;
 }
 
 void LogManager::setLogLevel(LogLevel new_level) {

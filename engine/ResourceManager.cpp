@@ -26,7 +26,8 @@ void logQuotedLine(const std::string& line) {
 }
 
 // Reads a sprite file into a new sprite, not yet labelled. Null when the file
-// cannot be opened or breaks the format, with the loader's log lines.
+// cannot be opened, is not one to read, or breaks the format, with the
+// loader's log lines.
 std::unique_ptr<Sprite> readSpriteFile(const std::string& filename, const std::string& label) {
   LogManager& log = LogManager::getInstance();
   SpriteFile file = SpriteFile::read(filename);
@@ -36,6 +37,12 @@ std::unique_ptr<Sprite> readSpriteFile(const std::string& filename, const std::s
     case SpriteFileProblem::CANNOT_OPEN:
       log.writeLog(ERROR, "qw::ResourceManager::loadSprite() - Could not open sprite file '%s'.",
                    filename.c_str());
+      return nullptr;
+    case SpriteFileProblem::NOT_REGULAR_FILE:
+    case SpriteFileProblem::FILE_TOO_LARGE:
+      log.writeLog(ERROR,
+                   "qw::ResourceManager::loadSprite() - Could not read sprite file '%s': %s.",
+                   filename.c_str(), file.getMessage().c_str());
       return nullptr;
     default:
       log.writeLog(ERROR, "%s", file.getMessage().c_str());

@@ -1,7 +1,13 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
-#include <fstream>
 #include <istream>
+#include <streambuf>
 #include <utility>
 
 #include <qw/Color.h>
@@ -42,10 +48,16 @@ class LineReader {
   bool m_past_end = false;
 };
 
-// Reads a number the way atoi does (leading white space, one optional sign,
-// then digits up to the first other character; no digits give 0), saturating
-// at INT_MIN / INT_MAX instead of overflowing. Sets *p_overflow when it did.
-int readNumber(const std::string& line, bool* p_overflow) {
+// A number line as read: the way atoi reads (leading white space, one
+// optional sign, then digits up to the first other character; no digits give
+// 0), but with no bound: `value` saturates past the 32-bit range, `text` keeps
+// the number in decimal as written, leading zeros dropped.
+struct NumberRead {
+  long long value = 0;
+  std::string text;
+};
+
+NumberRead readNumber(const std::string& line) {
   std::string::size_type i = 0;
   while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) {
     i++;
@@ -55,24 +67,22 @@ int readNumber(const std::string& line, bool* p_overflow) {
     negative = line[i] == '-';
     i++;
   }
-  long long value = 0;
-  *p_overflow = false;
+  const long long saturated = static_cast<long long>(INT_MAX) + 1;
+  NumberRead number;
   for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); i++) {
-    if (!*p_overflow) {
-      value = value * 10 + (line[i] - '0');
-      if (value > static_cast<long long>(INT_MAX) + 1) {
-        *p_overflow = true;
-      }
+    if (number.text.empty() && line[i] == '0') {
+      continue;
     }
+    number.text.push_back(line[i]);
+    number.value = std::min(saturated, number.value * 10 + (line[i] - '0'));
   }
-  if (negative) {
-    value = -value;
+  if (number.text.empty()) {
+    number.text = "0";
+  } else if (negative) {
+    number.text.insert(0, 1, '-');
+    number.value = -number.value;
   }
-  if (*p_overflow || value > INT_MAX || value < INT_MIN) {
-    *p_overflow = true;
-    return negative ? INT_MIN : INT_MAX;
-  }
-  return static_cast<int>(value);
+  return number;
 }
 
 // True when every character is one of 0 to 9 (an empty line included).
@@ -85,54 +95,113 @@ bool isAllDigits(const std::string& line) {
   return true;
 }
 
+// Reads bytes in place, without a copy.
+class BytesBuffer : public std::streambuf {
+ public:
+  explicit BytesBuffer(std::string& bytes) { setg(&bytes[0], &bytes[0], &bytes[0] + bytes.size()); }
+};
+
+// Reads a whole sprite file into `p_bytes`, or says why not. The file is
+// opened without waiting (a FIFO with no writer would block open()), then
+// the opened file itself is looked at, so nothing can swap it in between.
+SpriteFileProblem readBytes(const std::string& filename, std::string* p_bytes) {
+  const int fd = open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return SpriteFileProblem::CANNOT_OPEN;
+  }
+  struct stat status;
+  SpriteFileProblem problem = SpriteFileProblem::NONE;
+  if (fstat(fd, &status) != 0) {
+    problem = SpriteFileProblem::CANNOT_OPEN;
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = SpriteFileProblem::NOT_REGULAR_FILE;
+  } else if (status.st_size > MAX_SPRITE_FILE_BYTES) {
+    problem = SpriteFileProblem::FILE_TOO_LARGE;
+  }
+  if (problem == SpriteFileProblem::NONE) {
+    // A file that grows while it is read is cut one byte past the limit.
+    p_bytes->resize(static_cast<std::size_t>(status.st_size));
+    std::size_t used = 0;
+    for (;;) {
+      if (used == p_bytes->size()) {
+        if (static_cast<long long>(used) > MAX_SPRITE_FILE_BYTES) {
+          problem = SpriteFileProblem::FILE_TOO_LARGE;
+          break;
+        }
+        p_bytes->resize(std::min<std::size_t>(used + 4096, MAX_SPRITE_FILE_BYTES + 1));
+      }
+      const ssize_t got = ::read(fd, &(*p_bytes)[used], p_bytes->size() - used);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        problem = SpriteFileProblem::CANNOT_OPEN;
+        break;
+      }
+      if (got == 0) {
+        break;
+      }
+      used += static_cast<std::size_t>(got);
+    }
+    p_bytes->resize(used);
+  }
+  close(fd);
+  return problem;
+}
+
 const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
                                    "blue",  "magenta", "cyan",  "white"};
 
 }  // namespace
 
 SpriteFile SpriteFile::read(const std::string& filename) {
-  std::ifstream file(filename, std::ios::in | std::ios::binary);
-  if (!file.is_open()) {
+  std::string bytes;
+  const SpriteFileProblem problem = readBytes(filename, &bytes);
+  if (problem != SpriteFileProblem::NONE) {
     SpriteFile result;
-    result.m_problem = SpriteFileProblem::CANNOT_OPEN;
+    result.m_problem = problem;
     return result;
   }
-  return parse(file);
+  BytesBuffer buffer(bytes);
+  std::istream in(&buffer);
+  return parse(in);
 }
 
 SpriteFile SpriteFile::parse(std::istream& in) {
   SpriteFile result;
   LineReader reader(in);
   const auto fail = [&result, &reader](SpriteFileProblem problem, const std::string& line,
-                                       long long value) {
+                                       long long value, const std::string& value_text = "") {
     result.m_problem = problem;
     result.m_line_number = reader.lineNumber();
     result.m_line = line;
     result.m_past_end = reader.pastEnd();
     result.m_value = value;
+    result.m_value_text = value_text;
     result.m_p_sprite.reset();
     return std::move(result);
   };
 
-  // Lines 1 to 4: frame count, width, height (at least 1), slowdown (at least
-  // 0). The range is tested before the digits, as the message shows the value.
+  // Lines 1 to 4: frame count, width, height (1 to their limits), slowdown (0
+  // or more). The range is tested before the digits, as the message shows
+  // the value.
   int* const fields[] = {&result.m_header.frame_count, &result.m_header.width,
                          &result.m_header.height, &result.m_header.slowdown};
+  const int maximums[] = {MAX_SPRITE_FRAMES, MAX_SPRITE_WIDTH, MAX_SPRITE_HEIGHT, INT_MAX};
   for (int i = 0; i < 4; i++) {
     const std::string line = reader.next();
-    bool overflow = false;
-    const int value = readNumber(line, &overflow);
+    const NumberRead number = readNumber(line);
     const int minimum = i < 3 ? 1 : 0;
-    if (value < minimum) {
-      return fail(SpriteFileProblem::NUMBER_TOO_SMALL, line, value);
+    if (number.value < minimum) {
+      return fail(SpriteFileProblem::NUMBER_TOO_SMALL, line, 0, number.text);
+    }
+    if (number.value > maximums[i]) {
+      return fail(SpriteFileProblem::NUMBER_TOO_LARGE, line, 0, number.text);
     }
     if (!isAllDigits(line)) {
-      return fail(SpriteFileProblem::NUMBER_NOT_DIGITS, line, value);
+      return fail(SpriteFileProblem::NUMBER_NOT_DIGITS, line, 0, number.text);
     }
-    if (overflow) {
-      return fail(SpriteFileProblem::NUMBER_TOO_LARGE, line, value);
-    }
-    *fields[i] = value;
+    *fields[i] = static_cast<int>(number.value);
   }
   const SpriteFileHeader& header = result.m_header;
 
@@ -148,7 +217,7 @@ SpriteFile SpriteFile::parse(std::istream& in) {
     return fail(SpriteFileProblem::UNKNOWN_COLOR, color_line, 0);
   }
 
-  // The sprite's frame storage grows as frames arrive, so a huge frame count
+  // The sprite's frame storage grows as frames arrive, so a large frame count
   // or size costs nothing before the rows that would fill it have been read.
   result.m_p_sprite.reset(new Sprite(header.frame_count));
   result.m_p_sprite->setWidth(header.width);
@@ -192,11 +261,10 @@ const SpriteFileHeader& SpriteFile::getHeader() const {
 }
 
 std::string SpriteFile::getMessage() const {
-  const std::string value = std::to_string(m_value);
+  const std::string& value = m_value_text;
   switch (m_problem) {
     case SpriteFileProblem::NUMBER_TOO_SMALL:
     case SpriteFileProblem::NUMBER_NOT_DIGITS:
-    case SpriteFileProblem::NUMBER_TOO_LARGE:
       switch (m_line_number) {
         case 1:
           return "Line 1: Frame count " + value + ". Expected frame count greater than 0.";
@@ -207,11 +275,30 @@ std::string SpriteFile::getMessage() const {
         default:
           return "Line 4: Sprite slowdown " + value + ". Expected slowdown of 0 or more.";
       }
+    case SpriteFileProblem::NUMBER_TOO_LARGE:
+      switch (m_line_number) {
+        case 1:
+          return "Line 1: Frame count " + value + ". Expected frame count of at most " +
+                 std::to_string(MAX_SPRITE_FRAMES) + ".";
+        case 2:
+          return "Line 2: Sprite width " + value + ". Expected width of at most " +
+                 std::to_string(MAX_SPRITE_WIDTH) + ".";
+        case 3:
+          return "Line 3: Sprite height " + value + ". Expected height of at most " +
+                 std::to_string(MAX_SPRITE_HEIGHT) + ".";
+        default:
+          return "Line 4: Sprite slowdown " + value + ". Expected slowdown of at most " +
+                 std::to_string(INT_MAX) + ".";
+      }
     case SpriteFileProblem::UNKNOWN_COLOR:
       return "Line 5: Invalid Sprite color.";
     case SpriteFileProblem::ROW_WIDTH:
-      return "Line " + std::to_string(m_line_number) + ": Line width " + value + ", expected " +
-             std::to_string(m_header.width) + ".";
+      return "Line " + std::to_string(m_line_number) + ": Line width " + std::to_string(m_value) +
+             ", expected " + std::to_string(m_header.width) + ".";
+    case SpriteFileProblem::NOT_REGULAR_FILE:
+      return "not a regular file";
+    case SpriteFileProblem::FILE_TOO_LARGE:
+      return "larger than " + std::to_string(MAX_SPRITE_FILE_BYTES) + " bytes";
     case SpriteFileProblem::NONE:
     case SpriteFileProblem::CANNOT_OPEN:
       break;

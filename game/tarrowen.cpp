@@ -109,7 +109,9 @@ int main(int /*argc*/, char** /*argv*/) {
   if (game.startUp() != 0) {
     // At ERROR, so that it passes the start-up level and reaches the file.
     log.writeLog(qw::ERROR, "Error starting GameManager!");
-    log.writeStderr("Error starting GameManager!");
+    // Without a log the log manager has said why on the terminal already.
+    if (log.isStarted())
+      log.writeStderr("Error starting GameManager!");
     game.shutDown();
     return 1;
   }
@@ -122,7 +124,7 @@ int main(int /*argc*/, char** /*argv*/) {
     log.writeStderr("data files failed to load: %s, %s, %s; %s has the details",
                     counted(failed.sprites, "sprite").c_str(),
                     counted(failed.sounds, "sound").c_str(),
-                    counted(failed.music, "music track").c_str(), qw::LOGFILE_NAME.c_str());
+                    counted(failed.music, "music track").c_str(), log.getLogFileName().c_str());
   populateGame();
 
   game.run();

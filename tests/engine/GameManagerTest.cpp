@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,27 @@ TEST(GameManagerFailedStartUpTest, MissingFontFailsDisplayAndInput) {
   EXPECT_EQ(qwtest::logCount("GameManager is started up."), 0);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "LogManager is shutting down.");
+}
+
+// Without a log the terminal gets one line saying why, then nothing more
+// through the whole start-up, the game's report and the shut-down. A folder
+// where the file would be stops root as well as anyone.
+TEST(GameManagerFailedStartUpTest, WithoutALogOneLineThenQuiet) {
+  qwtest::ScopedWorkDir dir;
+  std::filesystem::create_directory(qw::LOGFILE_NAME);
+  qw::GameManager& gm = qw::GameManager::getInstance();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gm.startUp(), -1);
+  qw::LogManager::getInstance().writeLog("Error starting GameManager!");
+  gm.shutDown();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot open the log file '" + dir.path() +
+                "/quillwing.log': Is a directory; start the program in a folder where it can "
+                "write quillwing.log\n");
+  // The managers that could start did, and stopped again.
+  EXPECT_FALSE(gm.isStarted());
+  EXPECT_FALSE(qw::WorldManager::getInstance().isStarted());
+  EXPECT_TRUE(std::filesystem::is_directory(qw::LOGFILE_NAME));
 }
 
 const char RUN_REFUSED[] =

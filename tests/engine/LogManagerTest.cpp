@@ -1,14 +1,21 @@
 // Tests of LogManager: the exact bytes of a line, level filtering, return
 // values, the standard-error form while not started, truncation, flushing,
-// the folding of messages that come back every step, and failed writes.
+// the folding of messages that come back every step, failed writes, two
+// copies in one folder, and the bound on the file's size.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +65,7 @@ class LogManagerTest : public testing::Test {
     log.shutDown();
     log.setLogLevel(qw::DEBUG);
     log.setFlush(false);
+    log.setSizeLimit(qw::LOG_SIZE_LIMIT);
   }
 };
 
@@ -282,10 +290,21 @@ TEST_F(LogManagerTest, FailsToStartWhenTheFileCannotBeOpened) {
               "cannot open the log file '" + here.path() + "/quillwing.log': " + c.reason +
                   "; start the program in a folder where it can write quillwing.log\n");
     EXPECT_FALSE(log.isStarted());
+    // The reason was said: what follows is dropped without a word.
+    EXPECT_TRUE(log.isSilent());
     testing::internal::CaptureStderr();
     EXPECT_EQ(log.writeLog(qw::INFO, "GameManager is started up."), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrNotice("GameManager is started up."));
+    EXPECT_EQ(log.writeLog("level-less"), -1);
+    log.shutDown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
+  // The next start that opens its file ends the silence.
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_FALSE(log.isSilent());
+  log.shutDown();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(log.writeLog(qw::INFO, "late"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrNotice("late"));
 }
 
 // The terminal line is written the same whether the log is started or not,
@@ -518,6 +537,207 @@ TEST_F(LogManagerTest, AFailedWriteIsSaidOnceAndIgnored) {
                   "incomplete\n");
     EXPECT_FALSE(log.isStarted());
   }
+}
+
+// The messages of a log file other than the default one.
+std::vector<std::string> messagesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> messages;
+  std::string line;
+  const std::string::size_type prefix = std::string("[00:00:00] ").size() + 10;
+  while (std::getline(in, line))
+    messages.push_back(line.size() >= prefix ? line.substr(prefix) : line);
+  return messages;
+}
+
+// Another copy of the program in this folder: a child process that starts
+// its own log, writes "first copy line 0" .. 99, says it is ready and waits
+// to be told to go on; then writes lines 100 .. 199 and ends (status 0).
+// With `die_holding` it is killed right after its first lines instead.
+class OtherCopy {
+ public:
+  explicit OtherCopy(bool die_holding) {
+    if (pipe(m_ready) != 0 || pipe(m_go) != 0)
+      std::abort();
+    m_pid = fork();
+    if (m_pid == 0) {
+      qw::LogManager& log = qw::LogManager::getInstance();
+      if (log.startUp() != 0)
+        _exit(2);
+      for (int i = 0; i < 100; i++)
+        log.writeLog(qw::INFO, "first copy line %d", i);
+      if (die_holding)
+        std::raise(SIGKILL);
+      char c = 'r';
+      if (write(m_ready[1], &c, 1) != 1 || read(m_go[0], &c, 1) != 1)
+        _exit(3);
+      for (int i = 100; i < 200; i++)
+        log.writeLog(qw::INFO, "first copy line %d", i);
+      log.shutDown();
+      _exit(0);
+    }
+    close(m_ready[1]);
+    close(m_go[0]);
+  }
+  ~OtherCopy() {
+    close(m_ready[0]);
+    close(m_go[1]);
+    if (m_pid > 0)
+      waitpid(m_pid, nullptr, 0);
+  }
+
+  // False when the copy ended before it was ready.
+  bool waitUntilReady() {
+    char c;
+    return read(m_ready[0], &c, 1) == 1;
+  }
+  void goOn() {
+    const char c = 'g';
+    ASSERT_EQ(write(m_go[1], &c, 1), 1);
+  }
+  // The wait status of the ended copy.
+  int waitForEnd() {
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return status;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_ready[2] = {-1, -1};
+  int m_go[2] = {-1, -1};
+};
+
+std::vector<std::string> numberedLines(const std::string& start, int from, int to) {
+  std::vector<std::string> lines;
+  for (int i = from; i < to; i++)
+    lines.push_back(start + std::to_string(i));
+  return lines;
+}
+
+// Two copies write at once: the second finds the first's log held, keeps a
+// whole log of its own under the next name and says so once.
+TEST_F(LogManagerTest, ASecondCopyInTheFolderKeepsALogOfItsOwn) {
+  OtherCopy first(false);
+  ASSERT_TRUE(first.waitUntilReady());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "the log file '" + dir.path() +
+                "/quillwing.log' is held by another running copy of the program; this one "
+                "writes its log to '" +
+                dir.path() + "/quillwing-2.log'\n");
+  EXPECT_EQ(log.getLogFileName(), "quillwing-2.log");
+  first.goOn();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 100; i++)
+    log.writeLog(qw::INFO, "second copy line %d", i);
+  log.shutDown();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const int status = first.waitForEnd();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  std::vector<std::string> expected = {"LogManager is started up."};
+  for (const std::string& line : numberedLines("first copy line ", 0, 200))
+    expected.push_back(line);
+  expected.push_back("LogManager is shutting down.");
+  EXPECT_EQ(messagesOf("quillwing.log"), expected);
+  expected = {"LogManager is started up."};
+  for (const std::string& line : numberedLines("second copy line ", 0, 100))
+    expected.push_back(line);
+  expected.push_back("LogManager is shutting down.");
+  EXPECT_EQ(messagesOf("quillwing-2.log"), expected);
+
+  // With the first copy gone, the next start has the first name again.
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_EQ(log.getLogFileName(), "quillwing.log");
+  log.shutDown();
+}
+
+// The hold ends with the process: a copy that was killed blocks nothing.
+TEST_F(LogManagerTest, ACopyThatDiedHoldsNoLog) {
+  OtherCopy dead(true);
+  const int status = dead.waitForEnd();
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_TRUE(qwtest::logHas("first copy line 99"));
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(log.startUp(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(log.getLogFileName(), "quillwing.log");
+  log.shutDown();
+  EXPECT_EQ(qwtest::logMessages(), (std::vector<std::string>{"LogManager is started up.",
+                                                             "LogManager is shutting down."}));
+}
+
+TEST_F(LogManagerTest, WhenEveryNameIsHeldStartUpFailsSayingWhy) {
+  std::vector<int> held;
+  for (int n = 1; n <= qw::LOGFILE_NAMES_MAX; n++) {
+    const std::string name = n == 1 ? "quillwing.log" : "quillwing-" + std::to_string(n) + ".log";
+    dir.writeFile(name, "a line of another copy\n");
+    const int fd = open(name.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    held.push_back(fd);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(log.startUp(), -1);
+  log.writeLog(qw::INFO, "dropped");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot open the log file '" + dir.path() +
+                "/quillwing.log': it and quillwing-2.log to quillwing-16.log are all held by "
+                "other running copies of the program; start it in another folder\n");
+  EXPECT_FALSE(log.isStarted());
+  EXPECT_EQ(qwtest::readLogFile(), "a line of another copy\n");  // left whole
+  std::ifstream last("quillwing-16.log");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(last), {}), "a line of another copy\n");
+  for (const int fd : held)
+    close(fd);
+}
+
+// Past the size limit the file starts again after its first lines, with one
+// line of what was dropped in all; what is there is the start and the end.
+TEST_F(LogManagerTest, PastItsSizeLimitTheFileKeepsItsFirstAndLatestLines) {
+  EXPECT_EQ(log.getSizeLimit(), 10LL * 1024 * 1024);
+  EXPECT_EQ(qw::LOG_SIZE_LIMIT, 10LL * 1024 * 1024);
+  log.setSizeLimit(4000);
+  ASSERT_EQ(log.startUp(), 0);
+  const int lines = 1000;  // 42 bytes each: ten times the limit
+  for (int i = 0; i < lines; i++) {
+    if (i % 7 == 0)
+      log.beginStep();
+    ASSERT_EQ(log.writeLog(qw::INFO, "line %04d of the run", i), 20);
+  }
+  log.shutDown();
+  EXPECT_EQ(log.getSizeLimit(), 4000);  // kept, like the level
+
+  EXPECT_LE(std::filesystem::file_size(qw::LOGFILE_NAME), 4000u);
+  const std::vector<std::string> messages = qwtest::logMessages();
+  // The first lines: those within a tenth of the limit (47 + 8 x 42 bytes).
+  const std::vector<std::string> head = {
+      "LogManager is started up.", "line 0000 of the run", "line 0001 of the run",
+      "line 0002 of the run",      "line 0003 of the run", "line 0004 of the run",
+      "line 0005 of the run",      "line 0006 of the run", "line 0007 of the run"};
+  ASSERT_GT(messages.size(), head.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 9), head);
+  std::smatch note;
+  const std::regex note_form(
+      "([0-9]+) lines \\(([0-9]+) bytes\\) of this log dropped here, to keep it under 4000 "
+      "bytes: its first lines and its latest");
+  ASSERT_TRUE(std::regex_match(messages[9], note, note_form)) << messages[9];
+  EXPECT_EQ(qwtest::logLevelOf(messages[9]), "WARNING");
+  const int dropped = std::stoi(note[1]);
+  EXPECT_EQ(std::stoll(note[2]), 42LL * dropped);
+  // Then every line from the first not dropped to the end.
+  std::vector<std::string> latest;
+  for (int i = 8 + dropped; i < lines; i++) {
+    char line[32];
+    std::snprintf(line, sizeof line, "line %04d of the run", i);
+    latest.push_back(line);
+  }
+  latest.push_back("LogManager is shutting down.");
+  EXPECT_EQ(std::vector<std::string>(messages.begin() + 10, messages.end()), latest);
+  EXPECT_GT(latest.size(), 50u);
 }
 
 }  // namespace

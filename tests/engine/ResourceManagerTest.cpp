@@ -2,13 +2,21 @@
 // sprite, sound and music tables.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <qw/Color.h>
@@ -18,6 +26,7 @@
 #include <qw/ResourceManager.h>
 #include <qw/Sound.h>
 #include <qw/Sprite.h>
+#include <qw/SpriteFile.h>
 
 #include "AudioCapture.h"
 #include "TestSupport.h"
@@ -175,38 +184,44 @@ TEST_F(ResourceManagerTest, BadSpriteFilesFailWithTheirLogLinesAndAddNothing) {
        "1\n5\n1\n1\n" + std::string(1000000, 'r') + "\naaaaa\n",
        {"Line 5: Invalid Sprite color.",
         "Line is: '" + std::string(200, 'r') + "...' (cut at 200 of its 1000000 characters)", nl}},
-      // Numbers too large for an int fail their line; the value shown is the
-      // saturated read.
-      {"frame count too large",
-       "99999999999\n1\n1\n0\nred\nx\n",
-       {"Line 1: Frame count 2147483647. Expected frame count greater than 0.",
-        "Line is: '99999999999'", nl}},
-      {"width too large",
-       "1\n99999999999\n1\n0\nred\nx\n",
-       {"Line 2: Sprite width 2147483647. Expected width greater than 0.", "Line is: '99999999999'",
+      // Numbers past their limit fail their line, the value shown as written.
+      {"frame count one past the limit",
+       "257\n1\n1\n0\nred\nx\n",
+       {"Line 1: Frame count 257. Expected frame count of at most 256.", "Line is: '257'", nl}},
+      {"frame count past 32 bits",
+       "99999999999999999999\n1\n1\n0\nred\nx\n",
+       {"Line 1: Frame count 99999999999999999999. Expected frame count of at most 256.",
+        "Line is: '99999999999999999999'", nl}},
+      {"frame count past the limit, letters after it",
+       "0000300x\n1\n1\n0\nred\nx\n",
+       {"Line 1: Frame count 300. Expected frame count of at most 256.", "Line is: '0000300x'",
         nl}},
+      {"width past the limit",
+       "1\n99999999999\n1\n0\nred\nx\n",
+       {"Line 2: Sprite width 99999999999. Expected width of at most 256.",
+        "Line is: '99999999999'", nl}},
       {"height one past the largest int",
        "1\n1\n2147483648\n0\nred\nx\n",
-       {"Line 3: Sprite height 2147483647. Expected height greater than 0.",
+       {"Line 3: Sprite height 2147483648. Expected height of at most 256.",
         "Line is: '2147483648'", nl}},
-      {"slowdown too large",
-       "1\n1\n1\n99999999999\nred\nx\n",
-       {"Line 4: Sprite slowdown 2147483647. Expected slowdown of 0 or more.",
-        "Line is: '99999999999'", nl}},
-      {"slowdown too small",
+      {"slowdown one past the largest int",
+       "1\n1\n1\n2147483648\nred\nx\n",
+       {"Line 4: Sprite slowdown 2147483648. Expected slowdown of at most 2147483647.",
+        "Line is: '2147483648'", nl}},
+      {"slowdown far below 0",
        "1\n1\n1\n-99999999999\nred\nx\n",
-       {"Line 4: Sprite slowdown -2147483648. Expected slowdown of 0 or more.",
+       {"Line 4: Sprite slowdown -99999999999. Expected slowdown of 0 or more.",
         "Line is: '-99999999999'", nl}},
-      // Huge claims fail at the first row the file does not have.
-      {"huge frame count",
-       "2000000000\n1\n1\n0\nred\nx\ny\n",
+      // Large claims fail at the first row the file does not have.
+      {"largest frame count",
+       "256\n1\n1\n0\nred\nx\ny\n",
        {"Line 8: Line width 0, expected 1.", "Line is: ''", nl}},
-      {"huge height",
-       "1\n1\n2000000000\n0\nred\nx\ny\n",
+      {"largest height",
+       "1\n1\n256\n0\nred\nx\ny\n",
        {"Line 8: Line width 0, expected 1.", "Line is: ''", nl}},
-      {"huge width",
-       "2000000000\n2000000000\n2000000000\n0\nred\nabc\n",
-       {"Line 6: Line width 3, expected 2000000000.", "Line is: 'abc'", nl}},
+      {"largest sizes",
+       "256\n256\n256\n0\nred\nabc\n",
+       {"Line 6: Line width 3, expected 256.", "Line is: 'abc'", nl}},
       // Files that end early: every missing line reads as an empty one.
       {"empty file",
        "",
@@ -252,6 +267,84 @@ TEST_F(ResourceManagerTest, MissingSpriteFileIsReported) {
                 "qw::ResourceManager::loadSprite() - Could not open sprite file 'nowhere.txt'."),
             "ERROR");
   EXPECT_EQ(rm.getSprite("s"), nullptr);
+}
+
+// Ends the process with a message when it is not destroyed within `seconds`:
+// a read that blocks (a FIFO) or never ends (/dev/zero) would otherwise hang
+// the suite instead of failing it.
+class Watchdog {
+ public:
+  Watchdog(std::string what, int seconds)
+      : m_thread([this, what, seconds] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (!m_done_changed.wait_for(lock, std::chrono::seconds(seconds),
+                                       [this] { return m_done; })) {
+            std::fprintf(stderr, "%s: not done after %d s\n", what.c_str(), seconds);
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_done = true;
+    }
+    m_done_changed.notify_all();
+    m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_done_changed;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
+// What is not a sprite file to read is refused at once, by what the opened
+// file is and how large, with one line giving the reason.
+TEST_F(ResourceManagerTest, FilesThatNeverEndOrNeverOpenAreRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  const std::string refused =
+      "qw::ResourceManager::loadSprite() - Could not read sprite file 's': ";
+  const struct {
+    const char* what;
+    void (*make)();
+    std::string line;
+  } cases[] = {
+      // open() of a FIFO without a writer waits for one, for ever.
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("s", 0644), 0); }, refused + "not a regular file."},
+      {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "s"); },
+       refused + "not a regular file."},
+      {"a folder", [] { fs::create_directory("s"); }, refused + "not a regular file."},
+      {"a sparse file of 2 GiB",
+       [] {
+         std::ofstream("s").put('1');
+         fs::resize_file("s", 2ULL << 30);
+       },
+       refused + "larger than 16908324 bytes."},
+      {"a file one byte past the limit",
+       [] {
+         std::ofstream("s").put('1');
+         fs::resize_file("s", qw::MAX_SPRITE_FILE_BYTES + 1);
+       },
+       refused + "larger than 16908324 bytes."},
+  };
+  dir.writeFile("keep.txt", "1\n1\n1\n0\nred\nk\n");
+  ASSERT_EQ(rm.loadSprite("keep.txt", "keep"), 0);
+  const qw::Sprite* const p_keep = rm.getSprite("keep");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all("s", ignored);
+    c.make();
+    {
+      const Watchdog watchdog(c.what, 60);
+      EXPECT_EQ(rm.loadSprite("s", "s"), -1);
+    }
+    EXPECT_EQ(messagesFrom(loadingLine("s", "s")), (Lines{loadingLine("s", "s"), c.line}));
+    EXPECT_EQ(qwtest::logLevelOf(c.line), "ERROR");
+    EXPECT_EQ(rm.getSprite("s"), nullptr);
+    EXPECT_EQ(rm.getSprite("keep"), p_keep);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,7 +46,14 @@ TEST(SpriteFileTest, ProblemLineAndMessage) {
       {"digit and letter", "1\n3x\n1\n4\nred\nabc\n", Problem::NUMBER_NOT_DIGITS, 2, "3x", false,
        "Line 2: Sprite width 3. Expected width greater than 0."},
       {"too large", "1\n3\n99999999999\n4\nred\nabc\n", Problem::NUMBER_TOO_LARGE, 3, "99999999999",
-       false, "Line 3: Sprite height 2147483647. Expected height greater than 0."},
+       false, "Line 3: Sprite height 99999999999. Expected height of at most 256."},
+      {"one frame too many", "257\n3\n1\n4\nred\nabc\n", Problem::NUMBER_TOO_LARGE, 1, "257", false,
+       "Line 1: Frame count 257. Expected frame count of at most 256."},
+      {"too large before a letter", "1\n0300x\n1\n4\nred\nabc\n", Problem::NUMBER_TOO_LARGE, 2,
+       "0300x", false, "Line 2: Sprite width 300. Expected width of at most 256."},
+      {"far below 0", "-000000000000000000000012345678901234\n", Problem::NUMBER_TOO_SMALL, 1,
+       "-000000000000000000000012345678901234", false,
+       "Line 1: Frame count -12345678901234. Expected frame count greater than 0."},
       {"empty file", "", Problem::NUMBER_TOO_SMALL, 1, "", true,
        "Line 1: Frame count 0. Expected frame count greater than 0."},
       {"capital colour", "1\n3\n1\n4\nCyan\nabc\n", Problem::UNKNOWN_COLOR, 5, "Cyan", false,
@@ -108,6 +116,39 @@ TEST(SpriteFileTest, GoodFileGivesItsSpriteOnce) {
   ASSERT_EQ(p_sprite->getFrameCount(), 2);
   EXPECT_EQ(p_sprite->getFrame(0).getString(), "ab   c");
   EXPECT_EQ(p_sprite->getFrame(1).getString(), "defghi");
+}
+
+// The largest sprite the limits allow, written as the size limit reckons
+// it, is exactly that long and loads; one byte more is not read.
+TEST(SpriteFileTest, TheLargestSpriteFileLoadsAndOneByteMoreIsRefused) {
+  qwtest::ScopedWorkDir dir(false);
+  std::string contents = std::to_string(qw::MAX_SPRITE_FRAMES) + "\r\n" +
+                         std::to_string(qw::MAX_SPRITE_WIDTH) + "\r\n" +
+                         std::to_string(qw::MAX_SPRITE_HEIGHT) + "\r\n2147483647\r\nmagenta\r\n";
+  const std::string row = std::string(static_cast<std::size_t>(qw::MAX_SPRITE_WIDTH), '#') + "\r\n";
+  for (int r = 0; r < qw::MAX_SPRITE_FRAMES * qw::MAX_SPRITE_HEIGHT; r++)
+    contents += row;
+  EXPECT_EQ(static_cast<long long>(contents.size()), qw::MAX_SPRITE_FILE_BYTES);
+  EXPECT_EQ(qw::MAX_SPRITE_FILE_BYTES, 16908324);
+
+  dir.writeFile("largest.txt", contents);
+  qw::SpriteFile largest = qw::SpriteFile::read("largest.txt");
+  EXPECT_EQ(largest.getProblem(), Problem::NONE);
+  const std::unique_ptr<qw::Sprite> p_sprite = largest.takeSprite();
+  ASSERT_NE(p_sprite, nullptr);
+  EXPECT_EQ(p_sprite->getFrameCount(), qw::MAX_SPRITE_FRAMES);
+  EXPECT_EQ(p_sprite->getSlowdown(), 2147483647);
+
+  dir.writeFile("larger.txt", contents + "\n");
+  const qw::SpriteFile larger = qw::SpriteFile::read("larger.txt");
+  EXPECT_EQ(larger.getProblem(), Problem::FILE_TOO_LARGE);
+  EXPECT_EQ(larger.getMessage(), "larger than 16908324 bytes");
+  EXPECT_EQ(larger.getLineNumber(), 0);
+
+  std::filesystem::create_directory("folder.txt");
+  const qw::SpriteFile folder = qw::SpriteFile::read("folder.txt");
+  EXPECT_EQ(folder.getProblem(), Problem::NOT_REGULAR_FILE);
+  EXPECT_EQ(folder.getMessage(), "not a regular file");
 }
 
 TEST(SpriteFileTest, ReadsFromDiskWithoutLogging) {

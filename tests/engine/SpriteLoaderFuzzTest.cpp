@@ -57,20 +57,21 @@ Expected readReference(const std::string& contents) {
       l.pop_back();
     return l;
   };
-  // A plain decimal that fits in an int, at least `minimum`; an empty line is
-  // 0.
-  auto number = [](const std::string& l, long long minimum, long long* p_value) {
+  // A plain decimal from `minimum` to `maximum`; an empty line is 0.
+  auto number = [](const std::string& l, long long minimum, long long maximum, long long* p_value) {
     long long value = 0;
     for (char c : l) {
       if (c < '0' || c > '9')
         return false;
       value = value * 10 + (c - '0');
-      if (value > 2147483647LL)
+      if (value > maximum)
         return false;
     }
     *p_value = value;
     return value >= minimum;
   };
+  const long long maximums[4] = {qw::MAX_SPRITE_FRAMES, qw::MAX_SPRITE_WIDTH, qw::MAX_SPRITE_HEIGHT,
+                                 2147483647LL};
   Expected e;
   const auto failAt = [&line, line_count](long long n) {
     Expected failed;
@@ -81,7 +82,7 @@ Expected readReference(const std::string& contents) {
   };
   long long header[4];
   for (int i = 0; i < 4; i++) {
-    if (!number(line(i + 1), i < 3 ? 1 : 0, &header[i]))
+    if (!number(line(i + 1), i < 3 ? 1 : 0, maximums[i], &header[i]))
       return failAt(i + 1);
   }
   const std::string color = line(5);
@@ -141,16 +142,18 @@ class Mutator {
   }
 
   std::string hugeNumber() {
-    const char* const numbers[] = {
-        "2000000000",  "2147483647",           "2147483648", "99999999999",
-        "-2147483649", "18446744073709551616", "4294967296", "0000000000000000000001"};
+    const char* const numbers[] = {"2000000000",  "2147483647",
+                                   "2147483648",  "99999999999",
+                                   "-2147483649", "18446744073709551616",
+                                   "4294967296",  "0000000000000000000001",
+                                   "256",         "0000000000000000000257"};
     if (below(3) == 0) {
       std::string digits(static_cast<std::size_t>(1 + below(40)), '0');
       for (char& c : digits)
         c = static_cast<char>('0' + below(10));
       return digits;
     }
-    return numbers[below(8)];
+    return numbers[below(10)];
   }
 
   // One random change to a file.

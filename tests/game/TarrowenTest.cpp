@@ -470,8 +470,7 @@ TEST(TarrowenTest, WithoutAUsableFontStartUpSaysWhy) {
   }
 }
 
-// No log: the terminal gets the reason first, then the not-started notices
-// of every later message, "Error starting GameManager!" among them.
+// No log: the terminal gets the reason, and then nothing; the status is 1.
 TEST(TarrowenTest, WithoutAWritableLogStartUpSaysWhy) {
   const struct {
     const char* name;
@@ -503,28 +502,13 @@ TEST(TarrowenTest, WithoutAWritableLogStartUpSaysWhy) {
     EXPECT_EQ(program.status(), 1);
     EXPECT_FALSE(std::filesystem::is_regular_file("quillwing.log"));
 
-    const std::vector<std::string> terminal = terminalLines();
-    ASSERT_FALSE(terminal.empty());
-    EXPECT_EQ(terminal[0], "cannot open the log file '" + dir.path() +
-                               "/quillwing.log': " + c.reason +
-                               "; start the program in a folder where it can write quillwing.log");
-    int reports = 0, notices = 0;
-    for (size_t i = 1; i < terminal.size(); i++) {
-      const std::string& line = terminal[i];
-      if (line == "Error starting GameManager!") {
-        reports++;
-      } else if (line.rfind("The LogManager is not started but was requested", 0) == 0) {
-        notices++;
-        ASSERT_LT(i + 1, terminal.size());
-        EXPECT_EQ(terminal[i + 1].rfind("The message without arguments was \"", 0), 0u);
-        i++;
-      } else {
-        // The graphics library's own lines reach the terminal while there is no log.
-        EXPECT_EQ(line, "Setting vertical sync not supported");
-      }
-    }
-    EXPECT_EQ(reports, 1);
-    EXPECT_GE(notices, 10);
+    // That one line and nothing else: no notice for each later message, no
+    // report of the failed start-up, no line of the graphics library.
+    EXPECT_EQ(terminalLines(),
+              std::vector<std::string>{"cannot open the log file '" + dir.path() +
+                                       "/quillwing.log': " + c.reason +
+                                       "; start the program in a folder where it can write "
+                                       "quillwing.log"});
   }
 }
 

@@ -57,9 +57,8 @@ CHECK_CASES = [
       "ERROR: Line is: '+3'", NOT_LOADED,
       "hint: the line holds '+', which is not a digit" + NUMBER_RULE]),
     ("huge_height.txt", "1\n3\n99999999999\n4\nred\nabc\n",
-     ["ERROR: Line 3: Sprite height 2147483647. Expected height greater than 0.",
-      "ERROR: Line is: '99999999999'", NOT_LOADED,
-      "hint: the number is too large: a sprite file's numbers go up to 2147483647"]),
+     ["ERROR: Line 3: Sprite height 99999999999. Expected height of at most 256.",
+      "ERROR: Line is: '99999999999'", NOT_LOADED]),
     ("capital_colour.txt", "1\n3\n1\n4\nCyan\nabc\n",
      ["ERROR: Line 5: Invalid Sprite color.", "ERROR: Line is: 'Cyan'", NOT_LOADED,
       "hint: " + COLOURS + ": write 'cyan'"]),
@@ -144,6 +143,17 @@ class CheckTest(SpriteFiles):
         ])
         self.assertEqual(result.returncode, 1)
         self.assertEqual(run(["check", "good.txt", "crlf.txt"], self.dir).returncode, 0)
+
+    def test_a_fifo_and_a_folder_are_refused_at_once(self):
+        # A FIFO without a writer would block a reader's open() for good.
+        os.mkfifo(os.path.join(self.dir, "fifo.txt"))
+        os.mkdir(os.path.join(self.dir, "folder.txt"))
+        result = run(["check", "fifo.txt", "folder.txt", "good.txt"], self.dir)
+        self.assertEqual(result.stdout.splitlines(), [
+            f"{name}: ERROR: qw::ResourceManager::loadSprite() - Could not read sprite file "
+            f"'{name}': not a regular file." for name in ("fifo.txt", "folder.txt")] + [
+            "good.txt: OK, 2 frames of 3 x 1, slowdown 4, red"])
+        self.assertEqual(result.returncode, 1)
 
     def test_more_files_than_the_sprite_table_holds(self):
         result = run(["check"] + ["good.txt"] * 501, self.dir)

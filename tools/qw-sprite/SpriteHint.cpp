@@ -66,7 +66,7 @@ std::string endedHint(const qw::SpriteFile& file) {
 std::string numberHint(const qw::SpriteFile& file) {
   const std::string& line = file.getLine();
   if (file.getProblem() == qw::SpriteFileProblem::NUMBER_TOO_LARGE) {
-    return "the number is too large: a sprite file's numbers go up to 2147483647";
+    return "";  // the message names the limit
   }
   const std::string rule = "; a number line holds the digits 0 to 9 and nothing else";
   if (line.empty()) {
@@ -175,7 +175,9 @@ std::vector<std::string> readLines(const std::string& filename) {
 
 std::string spriteHint(const qw::SpriteFile& file, const std::vector<std::string>& lines) {
   const qw::SpriteFileProblem problem = file.getProblem();
-  if (problem == qw::SpriteFileProblem::NONE || problem == qw::SpriteFileProblem::CANNOT_OPEN) {
+  if (problem == qw::SpriteFileProblem::NONE || problem == qw::SpriteFileProblem::CANNOT_OPEN ||
+      problem == qw::SpriteFileProblem::NOT_REGULAR_FILE ||
+      problem == qw::SpriteFileProblem::FILE_TOO_LARGE) {
     return "";
   }
   if (file.getLineNumber() == 1 && file.getLine().rfind(BYTE_ORDER_MARK, 0) == 0) {

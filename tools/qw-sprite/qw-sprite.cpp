@@ -80,7 +80,14 @@ qw::Sprite* loadReported(EngineSession& session, const std::string& filename, st
     std::fprintf(p_out, "%s: %s: %s\n", filename.c_str(), line.level.c_str(), line.message.c_str());
   }
   if (!loaded) {
-    const std::string hint = spriteHint(qw::SpriteFile::read(filename), readLines(filename));
+    // The lines are read again only from a file the loader read (a FIFO
+    // would block).
+    const qw::SpriteFile file = qw::SpriteFile::read(filename);
+    const bool readable = file.getProblem() != qw::SpriteFileProblem::CANNOT_OPEN &&
+                          file.getProblem() != qw::SpriteFileProblem::NOT_REGULAR_FILE &&
+                          file.getProblem() != qw::SpriteFileProblem::FILE_TOO_LARGE;
+    const std::string hint =
+        spriteHint(file, readable ? readLines(filename) : std::vector<std::string>());
     if (!hint.empty()) {
       std::fprintf(p_out, "%s: hint: %s\n", filename.c_str(), hint.c_str());
     }

@@ -24,6 +24,13 @@ enum LogLevel : int {
 
 const std::string LOGFILE_NAME = "quillwing.log";
 
+/// When LOGFILE_NAME is held by another running copy of the program, the log
+/// goes to the first free one of "quillwing-2.log" .. "quillwing-16.log".
+const int LOGFILE_NAMES_MAX = 16;
+
+/// The default most bytes the log file holds (10 MiB); see setSizeLimit().
+const long long LOG_SIZE_LIMIT = 10LL * 1024 * 1024;
+
 /// A message written in each of this many loop steps in a row is folded from
 /// the next step on; while folded, one count line is written every
 /// LOG_FOLD_REPORT_STEPS steps (about 30 s of 33 ms steps).
@@ -33,7 +40,21 @@ const int LOG_FOLD_REPORT_STEPS = 909;
 /// The engine's log: one "[HH:MM:SS] %8s: message" line per message in
 /// LOGFILE_NAME of the working directory, truncated at every startUp().
 /// Started first and shut down last. While not started, every message goes to
-/// standard error in a two-line form instead.
+/// standard error in a two-line form instead; after a startUp() that failed
+/// (and said why on standard error), messages are dropped without a word
+/// until the next startUp().
+///
+/// One copy at a time: a started log holds an advisory lock (flock) on its
+/// file, which ends with the process. A second copy of the program in the
+/// same folder finds it held, writes its own log under the next free name
+/// (LOGFILE_NAMES_MAX) and says so once on standard error.
+///
+/// Bounded in size: once a line would take a regular log file past the size
+/// limit, the file is cut back to its first lines (those within the first
+/// tenth of the limit), one WARNING line says how many lines and bytes were
+/// dropped there in all, and writing goes on after it. The file can pass the
+/// limit by one line, when that line alone is longer than what there is to
+/// drop.
 ///
 /// Bounded: once the loop runs (see beginStep), a message (its formatted
 /// text, at one level) that comes back in each of more than
@@ -53,8 +74,10 @@ class LogManager : public Manager {
   LogManager(const LogManager&) = delete;
   LogManager& operator=(const LogManager&) = delete;
 
-  /// Opens (truncates) the log file. When it cannot, -1 and one line on
-  /// standard error naming the file and the system's reason.
+  /// Opens (truncates) the log file: LOGFILE_NAME, or the next free name
+  /// when another running copy holds it. When it cannot, -1 and one line on
+  /// standard error naming the file and the system's reason; the log is then
+  /// silent until the next startUp().
   int startUp() override;
   void shutDown() override;
 
@@ -69,6 +92,19 @@ class LogManager : public Manager {
   /// the log is started or not: for the failures the person running the
   /// program has to see. Returns the length of the message.
   int writeStderr(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  /// The name of the file the log writes (or last wrote) in the working
+  /// directory: LOGFILE_NAME unless another copy held it; "" before the first
+  /// successful startUp().
+  std::string getLogFileName() const;
+  /// Whether the last startUp() failed: messages are then dropped (-1)
+  /// without the not-started notice, as the reason was said once.
+  bool isSilent() const;
+
+  /// The most bytes the log file holds (LOG_SIZE_LIMIT unless set); values
+  /// below 0 count as 0. Kept across startUp() like the level.
+  void setSizeLimit(long long bytes);
+  long long getSizeLimit() const;
 
   void setLogLevel(LogLevel new_level);
   LogLevel getLogLevel() const;
@@ -97,13 +133,33 @@ class LogManager : public Manager {
   };
 
   LogManager();
+  int openFile();
   int writeStderrNotice(const char* fmt) const;
   bool folds(LogLevel level, const std::string& message);
   void writeCount(const std::string& message, Repeat& repeat);
   void writeLine(LogLevel level, const std::string& message);
+  void putLine(const std::string& line);
+  void dropToHead();
   void noteWriteError(int error);
 
   std::FILE* m_p_file = nullptr;
+  std::string m_file_name;
+  bool m_silent = false;
+  // The size bound, for a regular file: bytes and lines in the file, the
+  // first lines kept (up to m_head_bytes), where the lines that may be
+  // dropped begin (after the head and the note of what was), and the totals
+  // dropped.
+  bool m_bounded = false;
+  long long m_size_limit = LOG_SIZE_LIMIT;
+  long long m_bytes = 0;
+  long long m_lines = 0;
+  bool m_head_done = false;
+  long long m_head_bytes = 0;
+  long long m_head_lines = 0;
+  long long m_body_bytes = 0;
+  long long m_body_lines = 0;
+  long long m_dropped_bytes = 0;
+  long long m_dropped_lines = 0;
   bool m_do_flush = false;
   LogLevel m_log_level = DEBUG;
   long long m_step = 0;  ///< steps begun since startUp(); 0 while starting up

@@ -36,7 +36,9 @@ class ResourceManager : public Manager {
 
   /// Reads a sprite file with SpriteFile::read() (format in docs/guide.md) and
   /// adds it under `label`; a broken file logs SpriteFile's message, the line
-  /// and the not-loaded line.
+  /// and the not-loaded line. A file that is not a regular one, or is larger
+  /// than MAX_SPRITE_FILE_BYTES, is not read: one line "Could not read sprite
+  /// file '...': not a regular file." (or ": larger than N bytes.").
   int loadSprite(std::string filename, std::string label);
   int unloadSprite(std::string label);
   Sprite* getSprite(std::string label) const;

@@ -9,14 +9,30 @@
 
 namespace qw {
 
+/// The most frames, columns and rows a sprite file may give (lines 1 to 3).
+const int MAX_SPRITE_FRAMES = 256;
+const int MAX_SPRITE_WIDTH = 256;
+const int MAX_SPRITE_HEIGHT = 256;
+/// The bytes of the largest sprite file the limits allow, written without
+/// leading zeros: three number lines of three digits (256), the slowdown's
+/// ten (2147483647), the longest colour word ("magenta"), then the rows of
+/// the most frames of the largest size, every line ended by a carriage return
+/// and a line feed. A longer file is refused before it is read.
+const long long MAX_SPRITE_FILE_BYTES =
+    3 * (3 + 2) + (10 + 2) + (7 + 2) +
+    static_cast<long long>(MAX_SPRITE_FRAMES) * MAX_SPRITE_HEIGHT * (MAX_SPRITE_WIDTH + 2);
+
 /// What the first failed check of a sprite file found. The checks run in file
-/// order: opening, lines 1 to 4, line 5, then the frame rows.
+/// order: opening (a regular file of at most MAX_SPRITE_FILE_BYTES), lines 1
+/// to 4, line 5, then the frame rows.
 enum class SpriteFileProblem {
   NONE,               ///< the file holds a sprite
-  CANNOT_OPEN,        ///< the file could not be opened for reading
+  CANNOT_OPEN,        ///< the file could not be opened or read
+  NOT_REGULAR_FILE,   ///< a folder, a device, a FIFO ...: nothing is read from it
+  FILE_TOO_LARGE,     ///< longer than MAX_SPRITE_FILE_BYTES: nothing is read from it
   NUMBER_TOO_SMALL,   ///< a line 1 to 4 reads below 1 (line 4: below 0)
   NUMBER_NOT_DIGITS,  ///< a line 1 to 4 holds something besides the digits 0 to 9
-  NUMBER_TOO_LARGE,   ///< a line 1 to 4 holds digits past 2147483647
+  NUMBER_TOO_LARGE,   ///< a line 1 to 3 reads above its MAX_SPRITE_ limit, line 4 above 2^31 - 1
   UNKNOWN_COLOR,      ///< line 5 is not one of the eight colour words
   ROW_WIDTH,          ///< a frame row is not `width` bytes long (a missing one is 0)
 };
@@ -38,12 +54,15 @@ struct SpriteFileHeader {
 class SpriteFile {
  public:
   /// Reads the file `filename` (bytes as they are; CR LF line ends read as LF).
+  /// Opens it without waiting (a FIFO never blocks) and reads it only when
+  /// the opened file is a regular one of at most MAX_SPRITE_FILE_BYTES.
   static SpriteFile read(const std::string& filename);
   /// Reads a sprite file's contents from `in`.
   static SpriteFile parse(std::istream& in);
 
   SpriteFileProblem getProblem() const;
-  /// The line of the problem, counting from 1; 0 for NONE and CANNOT_OPEN.
+  /// The line of the problem, counting from 1; 0 for NONE and the opening
+  /// problems.
   long long getLineNumber() const;
   /// That line as read, its carriage return removed ("" past the end).
   const std::string& getLine() const;
@@ -51,7 +70,10 @@ class SpriteFile {
   bool isPastEnd() const;
   const SpriteFileHeader& getHeader() const;
   /// The loader's message for the problem, such as "Line 1: Frame count 0.
-  /// Expected frame count greater than 0."; "" for NONE and CANNOT_OPEN.
+  /// Expected frame count greater than 0." or "Line 1: Frame count 300.
+  /// Expected frame count of at most 256." (a number as written, however
+  /// long); the reason a file is not read, "not a regular file" or "larger
+  /// than 16908324 bytes"; "" for NONE and CANNOT_OPEN.
   std::string getMessage() const;
 
   /// The sprite, unlabelled, handed over once: null after that, and when
@@ -66,7 +88,8 @@ class SpriteFile {
   std::string m_line;
   bool m_past_end = false;
   SpriteFileHeader m_header;
-  long long m_value = 0;  ///< a number line's value as read, or a row's length
+  long long m_value = 0;     ///< a row's length
+  std::string m_value_text;  ///< a number line's value as read, in decimal
   std::unique_ptr<Sprite> m_p_sprite;
 };
 

@@ -76,6 +76,8 @@
 #undef F8
 #pragma push_macro("F9")
 #undef F9
+#pragma push_macro("FILE_TOO_LARGE")
+#undef FILE_TOO_LARGE
 #pragma push_macro("FONT_FILE_DEFAULT")
 #undef FONT_FILE_DEFAULT
 #pragma push_macro("FRAME_TIME_DEFAULT")
@@ -122,10 +124,14 @@
 #undef LEFT_SHIFT
 #pragma push_macro("LOGFILE_NAME")
 #undef LOGFILE_NAME
+#pragma push_macro("LOGFILE_NAMES_MAX")
+#undef LOGFILE_NAMES_MAX
 #pragma push_macro("LOG_FOLD_AFTER_STEPS")
 #undef LOG_FOLD_AFTER_STEPS
 #pragma push_macro("LOG_FOLD_REPORT_STEPS")
 #undef LOG_FOLD_REPORT_STEPS
+#pragma push_macro("LOG_SIZE_LIMIT")
+#undef LOG_SIZE_LIMIT
 #pragma push_macro("M")
 #undef M
 #pragma push_macro("MAGENTA")
@@ -138,6 +144,14 @@
 #undef MAX_SOUNDS
 #pragma push_macro("MAX_SPRITES")
 #undef MAX_SPRITES
+#pragma push_macro("MAX_SPRITE_FILE_BYTES")
+#undef MAX_SPRITE_FILE_BYTES
+#pragma push_macro("MAX_SPRITE_FRAMES")
+#undef MAX_SPRITE_FRAMES
+#pragma push_macro("MAX_SPRITE_HEIGHT")
+#undef MAX_SPRITE_HEIGHT
+#pragma push_macro("MAX_SPRITE_WIDTH")
+#undef MAX_SPRITE_WIDTH
 #pragma push_macro("MIDDLE")
 #undef MIDDLE
 #pragma push_macro("MINUS")
@@ -150,6 +164,8 @@
 #undef N
 #pragma push_macro("NONE")
 #undef NONE
+#pragma push_macro("NOT_REGULAR_FILE")
+#undef NOT_REGULAR_FILE
 #pragma push_macro("NUM0")
 #undef NUM0
 #pragma push_macro("NUM1")
