@@ -101,7 +101,7 @@ int DisplayManager::startUp() {
     impl.p_window = nullptr;
     log.writeLog(ERROR, "Unable to allocate game window.");
     log.writeStderr("cannot open a window on the X display '%s'; %s has the details",
-                    DisplayPlatform::displayName().c_str(), LOGFILE_NAME.c_str());
+                    DisplayPlatform::displayName().c_str(), log.getLogFileName().c_str());
     return -1;
   }
   DisplayPlatform::place(*impl.p_window, position);
