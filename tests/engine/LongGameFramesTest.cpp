@@ -16,8 +16,8 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -121,11 +121,13 @@ class FrameMaker {
       what << "the frame before again";
       frame.ops = m_previous;
     } else if (kind < 70 && !m_previous.empty()) {
-      const std::size_t shared = static_cast<std::size_t>(pick(0, static_cast<int>(m_previous.size())));
+      const std::size_t shared =
+          static_cast<std::size_t>(pick(0, static_cast<int>(m_previous.size())));
       const int objects = pick(1, 200);
       what << "the first " << shared << " of the frame before's " << m_previous.size()
            << " draws, then " << objects << " objects";
-      frame.ops.assign(m_previous.begin(), m_previous.begin() + static_cast<std::ptrdiff_t>(shared));
+      frame.ops.assign(m_previous.begin(),
+                       m_previous.begin() + static_cast<std::ptrdiff_t>(shared));
       addObjects(frame.ops, objects);
     } else if (kind < 86) {
       const int objects = pick(1, 600);
@@ -410,13 +412,14 @@ TEST_F(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
         5.0);
     if (d.pixels != 0) {
       differing++;
-      ADD_FAILURE() << "frame " << f << " of seed " << seed << " (" << frame.what << "): "
-                    << d.pixels << " pixels differ, by up to " << d.max_delta
+      ADD_FAILURE() << "frame " << f << " of seed " << seed << " (" << frame.what
+                    << "): " << d.pixels << " pixels differ, by up to " << d.max_delta
                     << " in a channel; the first at (" << d.first_x << ", " << d.first_y
                     << "): " << std::hex << d.shown << " shown, " << d.plain << " drawn plain"
                     << std::dec << "; the last cell whose rectangle covers it: "
-                    << lastCellAt(frame, clear, d.first_x, d.first_y) << "\nreplay: QW_FRAMES_SEED="
-                    << seed << " QW_FRAMES=" << f + 1 << " " << ::testing::internal::GetArgvs()[0];
+                    << lastCellAt(frame, clear, d.first_x, d.first_y)
+                    << "\nreplay: QW_FRAMES_SEED=" << seed << " QW_FRAMES=" << f + 1 << " "
+                    << ::testing::internal::GetArgvs()[0];
       if (differing == MAX_DIFFERING)
         FAIL() << "stopped after " << differing << " frames differed, at frame " << f;
     }
