@@ -10,6 +10,7 @@
 #include <qw/ResourceManager.h>
 
 #include "Border.h"
+#include "GameRandom.h"
 #include "GameStart.h"
 
 namespace {
@@ -113,7 +114,7 @@ int main(int /*argc*/, char** /*argv*/) {
     game.shutDown();
     return 1;
   }
-  srand(static_cast<unsigned>(time(nullptr)));
+  seedGameRandom(static_cast<unsigned>(time(nullptr)));
   log.setLogLevel(qw::ALL);
   log.setFlush(true);
 
