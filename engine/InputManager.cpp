@@ -270,10 +270,8 @@ void InputManager::shutDown() {
 
 void InputManager::getInput() const {
   sf::RenderWindow* p_window = DisplayInternals::eventWindow(DisplayManager::getInstance());
-  if (p_window == nullptr)
-    return;
   WindowInput input;
-  while (pollInput(*p_window, input)) {
+  while (p_window != nullptr && pollInput(*p_window, input)) {
     switch (input.kind) {
       case WindowInput::CLOSED:
         GameManager::getInstance().setGameOver(true);
@@ -307,6 +305,10 @@ void InputManager::getInput() const {
         break;  // resize, focus, wheel, enter/leave, joystick, touch, sensor
     }
   }
+  std::vector<Recording::Input> injected;
+  injected.swap(m_injected);
+  for (const Recording::Input& queued : injected)
+    deliver(*Recording::toEvent(queued));
   GameManager& game = GameManager::getInstance();
   if (Replayer* p_replayer = game.getReplayer()) {
     if (game.getGameOver())
@@ -314,6 +316,12 @@ void InputManager::getInput() const {
     else
       p_replayer->deliverInputs(game.getStepCount());
   }
+}
+
+void InputManager::injectInput(const Event& event) {
+  Recording::Input input;
+  if (Recording::toInput(event, 0, input))
+    m_injected.push_back(input);
 }
 
 Keyboard::Key InputManager::mapSFMLKeyToQuillwingKey(sf::Keyboard::Key key) const {

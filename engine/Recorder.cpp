@@ -2,9 +2,6 @@
 #include <cstring>
 
 #include <qw/DisplayManager.h>
-#include <qw/EventKeyboard.h>
-#include <qw/EventMouse.h>
-#include <qw/EventText.h>
 #include <qw/GameManager.h>
 #include <qw/LogManager.h>
 #include <qw/Random.h>
@@ -33,6 +30,7 @@ int Recorder::open(const std::string& file, const std::string& game_name,
     log.writeStderr("cannot record into '%s': %s", file.c_str(), reason);
     return -1;
   }
+  m_first_step = GameManager::getInstance().getStepCount();
   Recording header;
   header.engine_version = VERSION_STRING;
   header.game_name = game_name;
@@ -50,47 +48,32 @@ int Recorder::open(const std::string& file, const std::string& game_name,
   return 0;
 }
 
+int Recorder::getSteps() const {
+  return m_p_file != nullptr ? GameManager::getInstance().getStepCount() - m_first_step : m_steps;
+}
+
 bool Recorder::isOpen() const {
   return m_p_file != nullptr;
 }
 
 void Recorder::recordInput(int step, const Event& event) {
-  if (m_p_file == nullptr)
-    return;
   Recording::Input input;
-  input.step = step;
-  const std::string type = event.getType();
-  if (type == KEYBOARD_EVENT) {
-    const auto& keyboard = static_cast<const EventKeyboard&>(event);
-    input.kind = Recording::Input::KEY;
-    input.action = keyboard.getKeyboardAction();
-    input.code = keyboard.getKey();
-  } else if (type == MOUSE_EVENT) {
-    const auto& mouse = static_cast<const EventMouse&>(event);
-    input.kind = Recording::Input::MOUSE;
-    input.action = mouse.getMouseAction();
-    input.code = mouse.getMouseButton();
-    input.x = mouse.getMousePosition().getX();
-    input.y = mouse.getMousePosition().getY();
-  } else if (type == TEXT_EVENT) {
-    input.kind = Recording::Input::TEXT;
-    input.code = static_cast<int>(static_cast<const EventText&>(event).getCodePoint());
-  } else {
-    return;
-  }
-  write(Recording::inputLine(input));
+  if (m_p_file != nullptr && Recording::toInput(event, step - m_first_step, input))
+    write(Recording::inputLine(input));
 }
 
 void Recorder::endStep(int step) {
+  step -= m_first_step;
   if (m_p_file == nullptr || step % RECORDING_CHECK_EVERY != 0)
     return;
   write(Recording::checkLines(checkWorld(step)));
 }
 
-int Recorder::close(int steps) {
+int Recorder::close() {
   if (m_p_file == nullptr)
     return -1;
-  write("end " + std::to_string(steps) + "\n");
+  m_steps = GameManager::getInstance().getStepCount() - m_first_step;
+  write("end " + std::to_string(m_steps) + "\n");
   if (m_p_file == nullptr)
     return -1;
   const bool closed = std::fclose(m_p_file) == 0;

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
+#include <qw/EventText.h>
 #include <qw/Recording.h>
 
 namespace qw {
@@ -247,6 +250,52 @@ bool Recording::parse(const std::string& text, std::string& error) {
   if (!complete)
     steps = last_step + 1;
   return true;
+}
+
+bool Recording::toInput(const Event& event, int step, Input& input) {
+  input = Input();
+  input.step = step;
+  const std::string type = event.getType();
+  if (type == KEYBOARD_EVENT) {
+    const auto& keyboard = static_cast<const EventKeyboard&>(event);
+    input.kind = Input::KEY;
+    input.action = keyboard.getKeyboardAction();
+    input.code = keyboard.getKey();
+  } else if (type == MOUSE_EVENT) {
+    const auto& mouse = static_cast<const EventMouse&>(event);
+    input.kind = Input::MOUSE;
+    input.action = mouse.getMouseAction();
+    input.code = mouse.getMouseButton();
+    input.x = mouse.getMousePosition().getX();
+    input.y = mouse.getMousePosition().getY();
+  } else if (type == TEXT_EVENT) {
+    input.kind = Input::TEXT;
+    input.code = static_cast<int>(static_cast<const EventText&>(event).getCodePoint());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Event> Recording::toEvent(const Input& input) {
+  switch (input.kind) {
+    case Input::KEY: {
+      auto p_keyboard = std::make_unique<EventKeyboard>();
+      p_keyboard->setKey(static_cast<Keyboard::Key>(input.code));
+      p_keyboard->setKeyboardAction(static_cast<EventKeyboardAction>(input.action));
+      return p_keyboard;
+    }
+    case Input::MOUSE: {
+      auto p_mouse = std::make_unique<EventMouse>();
+      p_mouse->setMouseButton(static_cast<Mouse::Button>(input.code));
+      p_mouse->setMouseAction(static_cast<EventMouseAction>(input.action));
+      p_mouse->setMousePosition(Vector(input.x, input.y));
+      return p_mouse;
+    }
+    case Input::TEXT:
+      return std::make_unique<EventText>(static_cast<std::uint32_t>(input.code));
+  }
+  return nullptr;
 }
 
 std::string Recording::headerText() const {

@@ -2,9 +2,7 @@
 #include <iterator>
 
 #include <qw/DisplayManager.h>
-#include <qw/EventKeyboard.h>
-#include <qw/EventMouse.h>
-#include <qw/EventText.h>
+#include <qw/Event.h>
 #include <qw/GameManager.h>
 #include <qw/LogManager.h>
 #include <qw/Random.h>
@@ -88,6 +86,8 @@ int Replayer::open(const std::string& file, const std::string& game_name,
   m_outcome = Outcome::PLAYING;
   m_next_input = 0;
   m_next_check = 0;
+  m_first_step = GameManager::getInstance().getStepCount();
+  m_last_step = -1;
   sharedRandom().setSeed(m_recording.seed);
   LogManager::getInstance().writeLog(
       INFO, "qw::Replayer::open() - Replaying '%s': %d steps, seed %u%s.", file.c_str(),
@@ -96,6 +96,7 @@ int Replayer::open(const std::string& file, const std::string& game_name,
 }
 
 void Replayer::deliverInputs(int step) {
+  step -= m_first_step;
   const WorldManager& world = WorldManager::getInstance();
   const std::vector<Recording::Input>& inputs = m_recording.inputs;
   while (m_outcome == Outcome::PLAYING && m_next_input < inputs.size() &&
@@ -103,34 +104,16 @@ void Replayer::deliverInputs(int step) {
     const Recording::Input& input = inputs[m_next_input++];
     if (input.step < step)
       continue;
-    switch (input.kind) {
-      case Recording::Input::KEY: {
-        EventKeyboard keyboard;
-        keyboard.setKey(static_cast<Keyboard::Key>(input.code));
-        keyboard.setKeyboardAction(static_cast<EventKeyboardAction>(input.action));
-        world.onEvent(&keyboard);
-        break;
-      }
-      case Recording::Input::MOUSE: {
-        EventMouse mouse;
-        mouse.setMouseButton(static_cast<Mouse::Button>(input.code));
-        mouse.setMouseAction(static_cast<EventMouseAction>(input.action));
-        mouse.setMousePosition(Vector(input.x, input.y));
-        world.onEvent(&mouse);
-        break;
-      }
-      case Recording::Input::TEXT: {
-        const EventText text(static_cast<std::uint32_t>(input.code));
-        world.onEvent(&text);
-        break;
-      }
-    }
+    const std::unique_ptr<Event> p_event = Recording::toEvent(input);
+    world.onEvent(p_event.get());
   }
 }
 
 bool Replayer::endStep(int step) {
   if (m_outcome != Outcome::PLAYING)
     return false;
+  step -= m_first_step;
+  m_last_step = step;
   const std::vector<Recording::Check>& checks = m_recording.checks;
   while (m_next_check < checks.size() && checks[m_next_check].step < step)
     m_next_check++;
@@ -169,6 +152,7 @@ bool Replayer::isFast() const {
 }
 
 bool Replayer::shouldDraw(int step) const {
+  step -= m_first_step;
   return !m_fast || step % DRAW_EVERY == 0 || step + 1 >= m_recording.steps;
 }
 
@@ -178,6 +162,10 @@ Replayer::Outcome Replayer::getOutcome() const {
 
 int Replayer::getSteps() const {
   return m_recording.steps;
+}
+
+int Replayer::getStepsPlayed() const {
+  return m_last_step + 1;
 }
 
 const Recording& Replayer::getRecording() const {

@@ -33,20 +33,28 @@ class Recorder {
            const std::vector<std::string>& data_files);
   bool isOpen() const;
 
-  /// Records a keyboard, mouse or text event delivered in step `step`; other
+  /// Steps are counted from the one after open(): the game manager's step
+  /// count then is step 0 of the recording.
+  /// Records a keyboard, mouse or text event delivered in step `step` (the
+  /// game manager's count); other
   /// events are not input and are left out.
   void recordInput(int step, const Event& event);
   /// Called by the game manager after each step is drawn: writes the world's
   /// hash on the steps it checks (0, 30, 60, ...).
   void endStep(int step);
-  /// Writes the end line ("end STEPS") and closes the file. 0, or -1 when
-  /// the file was not open or could not be written.
-  int close(int steps);
+  /// Writes the end line ("end STEPS", the steps run since open()) and
+  /// closes the file. 0, or -1 when the file was not open or could not be
+  /// written.
+  int close();
+  /// Steps recorded so far (or in all, once closed).
+  int getSteps() const;
 
  private:
   void write(const std::string& text);
 
   std::FILE* m_p_file = nullptr;
+  int m_first_step = 0;  ///< the game manager's step count at open()
+  int m_steps = 0;
   std::string m_file;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <qw/detail/SaveMacros.h>
 
 namespace qw {
+
+class Event;
 
 const std::string RECORDING_FORMAT = "quillwing-recording";
 const int RECORDING_VERSION = 1;
@@ -66,6 +69,12 @@ class Recording {
   /// when the text is not a recording of this format and version, or is
   /// damaged; never throws, whatever the bytes.
   bool parse(const std::string& text, std::string& error);
+
+  /// A keyboard, mouse or text event as an input of step `step`; false for
+  /// any other event.
+  static bool toInput(const Event& event, int step, Input& input);
+  /// The event an input stands for.
+  static std::unique_ptr<Event> toEvent(const Input& input);
 
   /// The text of the header, up to and including the "---" line.
   std::string headerText() const;

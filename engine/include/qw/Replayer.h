@@ -33,6 +33,7 @@ class Replayer {
   /// step length or grid, recorded with other data files, damaged or too
   /// large is refused. 0 and the shared random source seeded; or -1, with one
   /// ERROR line and one line on standard error saying why, and nothing changed.
+  /// The game manager's next step is the recording's step 0.
   /// `fast`: steps run without sleeping, and drawing is skipped but on every
   /// DRAW_EVERY-th step and the last.
   int open(const std::string& file, const std::string& game_name, const std::string& game_version,
@@ -56,6 +57,8 @@ class Replayer {
   Outcome getOutcome() const;
   /// Steps the recording holds.
   int getSteps() const;
+  /// Steps played so far.
+  int getStepsPlayed() const;
   const Recording& getRecording() const;
 
  private:
@@ -65,6 +68,8 @@ class Replayer {
   Outcome m_outcome = Outcome::NOT_STARTED;
   std::size_t m_next_input = 0;
   std::size_t m_next_check = 0;
+  int m_first_step = 0;  ///< the game manager's step count at open()
+  int m_last_step = -1;  ///< the last step played (recording's count)
 };
 
 }  // namespace qw
