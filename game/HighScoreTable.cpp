@@ -46,7 +46,10 @@ HighScoreTable& HighScoreTable::shared() {
 void HighScoreTable::enable(const std::string& path) {
   m_path = path;
   m_enabled = true;
-  load();
+  // The first run, or a damaged table set aside: a new empty table.
+  std::string text;
+  if (qw::SaveData::readFile(m_path, text) == 0 || !load())
+    write(nullptr);
 }
 
 bool HighScoreTable::isEnabled() const {
@@ -142,23 +145,36 @@ bool HighScoreTable::load() {
 int HighScoreTable::save(const Entry& entry) {
   if (!m_enabled)
     return 0;
+  return write(&entry);
+}
+
+// Under the lock: reads the file again, adds the entry (if any), replaces it.
+int HighScoreTable::write(const Entry* p_entry) {
   qw::LogManager& log = qw::LogManager::getInstance();
-  if (qw::SaveData::makeFolder(folderOf(m_path)) != 0) {
-    insert(entry);
-    log.writeStderr("cannot save the high scores: the folder '%s' cannot be made",
-                    folderOf(m_path).c_str());
+  const std::string folder = folderOf(m_path);
+  if (qw::SaveData::makeFolder(folder) != 0) {
+    if (p_entry != nullptr)
+      insert(*p_entry);
+    if (!m_failure_told)
+      log.writeStderr("cannot save the high scores: the folder '%s' cannot be made",
+                      folder.c_str());
+    m_failure_told = true;
     return -1;
   }
   const qw::SaveData::Lock lock(m_path);
   load();  // what another game saved since
-  insert(entry);
+  if (p_entry != nullptr)
+    insert(*p_entry);
   if (qw::SaveData::writeFileSafely(m_path, text()) != 0) {
-    log.writeStderr("cannot save the high scores in '%s'; %s has the reason", m_path.c_str(),
-                    qw::LOGFILE_NAME.c_str());
+    if (!m_failure_told)
+      log.writeStderr("cannot save the high scores in '%s'; %s has the reason", m_path.c_str(),
+                      qw::LOGFILE_NAME.c_str());
+    m_failure_told = true;
     return -1;
   }
-  log.writeLog(qw::INFO, "HighScoreTable::save(): %d points by %s saved in '%s'.", entry.score,
-               entry.initials.c_str(), m_path.c_str());
+  if (p_entry != nullptr)
+    log.writeLog(qw::INFO, "HighScoreTable::save(): %d points by %s saved in '%s'.", p_entry->score,
+                 p_entry->initials.c_str(), m_path.c_str());
   return 0;
 }
 

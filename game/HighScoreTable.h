@@ -26,7 +26,8 @@ class HighScoreTable {
 
   // Loads the table from `path` and saves to it from now on. A damaged or
   // unreadable file is renamed to `path` + ".damaged" (with one log line) and
-  // the table starts empty.
+  // the table starts empty; when there is no table (the first run, or that
+  // one set aside), an empty one is written.
   void enable(const std::string& path);
   bool isEnabled() const;
   const std::string& getPath() const;
@@ -40,9 +41,9 @@ class HighScoreTable {
 
   // Adds `entry` to the file: under the lock, the file is read again (what
   // another game saved since is kept), the entry inserted and the file
-  // replaced. 0; -1 with one line on standard error when the folder or the
-  // file cannot be written (the game goes on without saving). Does nothing
-  // when disabled.
+  // replaced. 0; -1 when the folder or the file cannot be written: the game
+  // goes on without saving, and the first failure of the run says so in one
+  // line on standard error. Does nothing when disabled.
   int save(const Entry& entry);
 
   // The table's text, and reading it back: false when `text` is not a table.
@@ -54,8 +55,10 @@ class HighScoreTable {
 
  private:
   bool load();
+  int write(const Entry* p_entry);
 
   std::vector<Entry> m_entries;
   std::string m_path;
   bool m_enabled = false;
+  bool m_failure_told = false;
 };

@@ -3,6 +3,7 @@
 #include <qw/DisplayManager.h>
 #include <qw/EventKeyboard.h>
 #include <qw/EventText.h>
+#include <qw/LogManager.h>
 #include <qw/WorldManager.h>
 
 #include "HighScoreTable.h"
@@ -13,6 +14,9 @@ InitialsEntry::InitialsEntry(int score, int rank) : m_score(score), m_rank(rank)
   setAltitude(4);
   const qw::DisplayManager& display = qw::DisplayManager::getInstance();
   setPosition(qw::Vector(static_cast<float>(display.getHorizontal()) * 0.5f, 32));
+  qw::LogManager::getInstance().writeLog(
+      qw::INFO, "InitialsEntry::InitialsEntry(): %d points enter the high scores at place %d.",
+      score, rank + 1);
 }
 
 InitialsEntry::~InitialsEntry() {

@@ -95,7 +95,7 @@ TEST_F(HighScoreTableTest, ADamagedFileIsSetAsideAndTheTableStartsEmpty) {
   table.enable(m_path);
   EXPECT_TRUE(table.getEntries().empty());
   EXPECT_EQ(slurp(m_path + ".damaged"), "tarrowen high scores 1\n12 ANN yesterday\n");
-  EXPECT_FALSE(fs::exists(m_path));
+  EXPECT_EQ(slurp(m_path), "tarrowen high scores 1\n");  // a new, empty one
   EXPECT_TRUE(qwtest::logHas("HighScoreTable::load(): '" + m_path +
                              "' is not a high-score table; kept as '" + m_path +
                              ".damaged'. Starting with an empty table."));
@@ -107,8 +107,9 @@ TEST_F(HighScoreTableTest, ADamagedFileIsSetAsideAndTheTableStartsEmpty) {
 // Another game saved while this one ran: its score is read again and kept.
 TEST_F(HighScoreTableTest, ASaveKeepsWhatAnotherGameSavedMeanwhile) {
   HighScoreTable& table = HighScoreTable::shared();
-  table.enable(m_path);  // no file yet: the folder is made on the first save
+  table.enable(m_path);  // the first run: an empty table is made
   EXPECT_TRUE(table.getEntries().empty());
+  EXPECT_EQ(slurp(m_path), "tarrowen high scores 1\n");
   HighScoreTable other;
   other.enable(m_path);
   ASSERT_EQ(other.save({70, "OTH", "2027-01-04"}), 0);
@@ -119,14 +120,15 @@ TEST_F(HighScoreTableTest, ASaveKeepsWhatAnotherGameSavedMeanwhile) {
 TEST_F(HighScoreTableTest, AnUnwritableFolderSaysSoOnceAndTheGameGoesOn) {
   dir.writeFile("save", "a file where the folder would be");
   HighScoreTable& table = HighScoreTable::shared();
-  table.enable(m_path);
   testing::internal::CaptureStderr();
+  table.enable(m_path);
   EXPECT_EQ(table.save({40, "CAT", "2027-01-04"}), -1);
+  EXPECT_EQ(table.save({30, "DOG", "2027-01-04"}), -1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "cannot save the high scores: the folder '" + dir.path() +
                      "/save/tarrowen' cannot be made\n");
-  // Kept for this run: the start screen still shows it.
-  ASSERT_EQ(table.getEntries().size(), 1u);
+  // Kept for this run: the start screen still shows them.
+  ASSERT_EQ(table.getEntries().size(), 2u);
 }
 
 // A score that enters the table opens the entry; typed letters become the
