@@ -2,8 +2,9 @@
 // Starts the engine (needs a display) in DIR, which holds the "tarrowen" data
 // (the repository's root), and plays a game with nobody at the mouse: P, then
 // the spawners' insects cross the field.
-//  1. Recording: rounds of 60 steps alternate without and with a recorder;
-//     prints the median of the rounds' median step times and their ratio.
+//  1. Recording: steps alternate with and without the recorder (a pointer
+//     move each step); prints the medians over 15 rounds of each kind's mean
+//     step time and of their ratio.
 //  2. Fast replay: records 10,000 steps (on a clock that does not sleep), then
 //     replays them fast on the real clock, three times; prints the median
 //     time against the 330 s the steps stand for.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <qw/EventKeyboard.h>
+#include <qw/EventMouse.h>
 #include <qw/GameManager.h>
 #include <qw/InputManager.h>
 #include <qw/LogManager.h>
@@ -118,41 +120,55 @@ int main(int argc, char** argv) {
   game.setTimeSource(&no_sleep);
   const std::string file = "/tmp/qw-replay-bench-" + std::to_string(getpid()) + ".rec";
 
-  // 1. Recording's cost per step: alternating rounds on the same game.
+  // 1. Recording's cost per step: the recorder is handed to the game manager
+  // on every other step, so each step with it has a neighbour without it in
+  // nearly the same world. It records from an even step on, so the world's
+  // hash (every 30th step) falls on steps with it. A pointer move each step
+  // stands for a player at the mouse. Means of each round's steps (the hash
+  // costs one step in 30), medians over the rounds.
   newGame(true);
   medianStep(300);  // warm up: the field fills with insects
-  std::vector<double> off, on;
-  for (int round = 0; round < 30; round++) {
-    // Which goes first alternates too: the game changes as it goes on.
-    for (int half = 0; half < 2; half++) {
-      if ((round + half) % 2 == 0) {
-        off.push_back(medianStep(60));
-        continue;
-      }
-      qw::Recorder recorder;
-      recorder.open(file, "Tarrowen", "bench", data);
-      game.setRecorder(&recorder);
-      on.push_back(medianStep(60));
-      game.setRecorder(nullptr);
-      recorder.close();
+  if (game.getStepCount() % 2 != 0)
+    game.runStep(0);
+  qw::Recorder recorder;
+  recorder.open(file, "Tarrowen", "bench", data);
+  std::vector<double> off, on, ratio;
+  for (int round = 0; round < 15; round++) {
+    double with = 0, without = 0;
+    for (int i = 0; i < 600; i++) {
+      qw::EventMouse move;
+      move.setMouseAction(qw::MOVED);
+      move.setMousePosition(qw::Vector(static_cast<float>(i % 100) + 10.5f, 20.25f));
+      qw::InputManager::getInstance().injectInput(move);
+      const bool recording = game.getStepCount() % 2 == 0;
+      game.setRecorder(recording ? &recorder : nullptr);
+      const Clock::time_point start = Clock::now();
+      game.runStep(0);
+      (recording ? with : without) += seconds(Clock::now() - start);
     }
+    on.push_back(with / 300);
+    off.push_back(without / 300);
+    ratio.push_back(with / without);
   }
-  const double step_off = median(off), step_on = median(on);
-  std::printf("step without recording: %.3f ms (median of 30 rounds of 60)\n", step_off * 1e3);
-  std::printf("step with recording:    %.3f ms\n", step_on * 1e3);
-  std::printf("recording costs %+.2f %% of a step\n", (step_on / step_off - 1) * 100);
+  game.setRecorder(nullptr);
+  recorder.close();
+  std::printf("step without recording: %.3f ms (median of 15 rounds, the mean of 300 steps each)\n",
+              median(off) * 1e3);
+  std::printf("step with recording:    %.3f ms\n", median(on) * 1e3);
+  std::printf("recording costs %+.2f %% of a step (median of the rounds' ratios)\n",
+              (median(ratio) - 1) * 100);
 
   // 2. A fast replay of 10,000 steps.
   const int steps = 10000;
   newGame(true);
   {
-    qw::Recorder recorder;
-    recorder.open(file, "Tarrowen", "bench", data);
-    game.setRecorder(&recorder);
+    qw::Recorder long_recording;
+    long_recording.open(file, "Tarrowen", "bench", data);
+    game.setRecorder(&long_recording);
     for (int i = 0; i < steps; i++)
       game.runStep(0);
     game.setRecorder(nullptr);
-    recorder.close();
+    long_recording.close();
   }
   game.setTimeSource(nullptr);
   std::vector<double> replays;
