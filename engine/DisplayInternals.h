@@ -20,6 +20,9 @@ struct DisplayInternals {
   static bool windowLost(DisplayManager& display);
   // The renderer painting the display manager's frames.
   static Renderer& renderer(DisplayManager& display);
+  // Drops the frame being built without painting it (a fast replay's steps
+  // between those it shows).
+  static void discardFrame(DisplayManager& display);
 };
 
 }  // namespace qw

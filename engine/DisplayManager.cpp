@@ -306,6 +306,10 @@ Renderer& DisplayInternals::renderer(DisplayManager& display) {
   return display.m_p_impl->renderer;
 }
 
+void DisplayInternals::discardFrame(DisplayManager& display) {
+  display.m_frame.clear();
+}
+
 sf::Color DisplayManager::mapQuillwingColorToSFMLColor(Color color) const {
   return paletteColor(color);
 }

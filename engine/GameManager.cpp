@@ -6,8 +6,12 @@
 #include <qw/GameManager.h>
 #include <qw/InputManager.h>
 #include <qw/LogManager.h>
+#include <qw/Recorder.h>
+#include <qw/Replayer.h>
 #include <qw/ResourceManager.h>
 #include <qw/WorldManager.h>
+
+#include "DisplayInternals.h"
 
 namespace qw {
 
@@ -102,10 +106,19 @@ long long GameManager::runStep(long long adjust) {
   InputManager::getInstance().getInput();
   WorldManager::getInstance().update();
   WorldManager::getInstance().draw();
-  DisplayManager::getInstance().swapBuffers();
+  if (m_p_replayer == nullptr || m_p_replayer->shouldDraw(m_step_count))
+    DisplayManager::getInstance().swapBuffers();
+  else
+    DisplayInternals::discardFrame(DisplayManager::getInstance());
+  if (m_p_recorder != nullptr)
+    m_p_recorder->endStep(m_step_count);
+  if (m_p_replayer != nullptr && !m_p_replayer->endStep(m_step_count))
+    m_game_over = true;
 
   const long long loop_time = clock.split();
-  const long long planned_sleep = STEP_BUDGET_US - loop_time - adjust;
+  long long planned_sleep = STEP_BUDGET_US - loop_time - adjust;
+  if (m_p_replayer != nullptr && m_p_replayer->isFast())
+    planned_sleep = 0;  // a fast replay runs its steps back to back
   clock.delta();
   if (planned_sleep > 0)
     m_p_time_source->sleep(planned_sleep);
@@ -121,6 +134,19 @@ void GameManager::setTimeSource(TimeSource* p_source) {
 }
 TimeSource& GameManager::getTimeSource() const {
   return *m_p_time_source;
+}
+
+void GameManager::setRecorder(Recorder* p_recorder) {
+  m_p_recorder = p_recorder;
+}
+Recorder* GameManager::getRecorder() const {
+  return m_p_recorder;
+}
+void GameManager::setReplayer(Replayer* p_replayer) {
+  m_p_replayer = p_replayer;
+}
+Replayer* GameManager::getReplayer() const {
+  return m_p_replayer;
 }
 
 void GameManager::setGameOver(bool new_game_over) {

@@ -5,9 +5,12 @@
 #include <utility>
 
 #include <qw/DisplayManager.h>
+#include <qw/EventText.h>
 #include <qw/GameManager.h>
 #include <qw/InputManager.h>
 #include <qw/LogManager.h>
+#include <qw/Recorder.h>
+#include <qw/Replayer.h>
 #include <qw/WorldManager.h>
 
 #include "DisplayInternals.h"
@@ -97,6 +100,15 @@ KeyTable makeKeyTable() {
       {sf::Keyboard::Key::F11, Keyboard::F11},
       {sf::Keyboard::Key::F12, Keyboard::F12},
       {sf::Keyboard::Key::Pause, Keyboard::PAUSE},
+      {sf::Keyboard::Key::Backspace, Keyboard::BACKSPACE},
+      {sf::Keyboard::Key::Delete, Keyboard::DELETE},
+      {sf::Keyboard::Key::Insert, Keyboard::INSERT},
+      {sf::Keyboard::Key::Home, Keyboard::HOME},
+      {sf::Keyboard::Key::End, Keyboard::END},
+      {sf::Keyboard::Key::PageUp, Keyboard::PAGE_UP},
+      {sf::Keyboard::Key::PageDown, Keyboard::PAGE_DOWN},
+      {sf::Keyboard::Key::LAlt, Keyboard::LEFT_ALT},
+      {sf::Keyboard::Key::RAlt, Keyboard::RIGHT_ALT},
   };
   KeyTable table;
   table.fill(Keyboard::UNDEFINED_KEY);
@@ -121,11 +133,12 @@ Vector pointerCells(const sf::RenderWindow& window, int x, int y) {
 // One window event the input manager acts on, in the same shape for every
 // SFML version.
 struct WindowInput {
-  enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON } kind = OTHER;
+  enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON, TEXT } kind = OTHER;
   bool pressed = false;  // key or button
   sf::Keyboard::Key key = sf::Keyboard::Key::Unknown;
   sf::Mouse::Button button = sf::Mouse::Button::Left;
-  int x = 0, y = 0;  // pointer, in window pixels
+  int x = 0, y = 0;              // pointer, in window pixels
+  std::uint32_t code_point = 0;  // text
 };
 
 // Takes the next pending event of the window; false when there is none.
@@ -150,6 +163,9 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
   } else if (const auto* p_up = event->getIf<sf::Event::MouseButtonReleased>()) {
     input = {WindowInput::BUTTON, false,           input.key, p_up->button,
              p_up->position.x,    p_up->position.y};
+  } else if (const auto* p_text = event->getIf<sf::Event::TextEntered>()) {
+    input.kind = WindowInput::TEXT;
+    input.code_point = p_text->unicode;
   }
 #else
   sf::Event event;
@@ -178,11 +194,35 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
                input.key,           event.mouseButton.button,
                event.mouseButton.x, event.mouseButton.y};
       break;
+    case sf::Event::TextEntered:
+      input.kind = WindowInput::TEXT;
+      input.code_point = event.text.unicode;
+      break;
     default:
       break;
   }
 #endif
   return true;
+}
+
+// Sends an event built from the window's input to every object, and to the
+// recorder when the game records. During a replay the window's input is not
+// delivered (the recording's is): a Q key press stops the replay instead.
+void deliver(const Event& event) {
+  GameManager& game = GameManager::getInstance();
+  if (Replayer* p_replayer = game.getReplayer()) {
+    if (event.getType() == KEYBOARD_EVENT) {
+      const auto& keyboard = static_cast<const EventKeyboard&>(event);
+      if (keyboard.getKey() == Keyboard::Q && keyboard.getKeyboardAction() == KEY_PRESSED) {
+        p_replayer->stop();
+        game.setGameOver(true);
+      }
+    }
+    return;
+  }
+  if (Recorder* p_recorder = game.getRecorder())
+    p_recorder->recordInput(game.getStepCount(), event);
+  WorldManager::getInstance().onEvent(&event);
 }
 
 }  // namespace
@@ -231,16 +271,13 @@ void InputManager::shutDown() {
 void InputManager::getInput() const {
   DisplayManager& display = DisplayManager::getInstance();
   sf::RenderWindow* p_window = DisplayInternals::eventWindow(display);
-  if (p_window == nullptr)
-    return;
   // A window another client destroyed ends the game as a closed one does.
-  if (DisplayInternals::windowLost(display)) {
+  if (p_window != nullptr && DisplayInternals::windowLost(display)) {
     GameManager::getInstance().setGameOver(true);
     return;
   }
-  const WorldManager& world = WorldManager::getInstance();
   WindowInput input;
-  while (pollInput(*p_window, input)) {
+  while (p_window != nullptr && pollInput(*p_window, input)) {
     switch (input.kind) {
       case WindowInput::CLOSED:
         GameManager::getInstance().setGameOver(true);
@@ -249,14 +286,14 @@ void InputManager::getInput() const {
         EventKeyboard keyboard;
         keyboard.setKey(mapSFMLKeyToQuillwingKey(input.key));
         keyboard.setKeyboardAction(input.pressed ? KEY_PRESSED : KEY_RELEASED);
-        world.onEvent(&keyboard);
+        deliver(keyboard);
         break;
       }
       case WindowInput::POINTER_MOVED: {
         EventMouse mouse;
         mouse.setMouseAction(MOVED);
         mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
-        world.onEvent(&mouse);
+        deliver(mouse);
         break;
       }
       case WindowInput::BUTTON: {
@@ -264,13 +301,33 @@ void InputManager::getInput() const {
         mouse.setMouseButton(mapSFMLButtonToQuillwingButton(input.button));
         mouse.setMouseAction(input.pressed ? BUTTON_PRESSED : BUTTON_RELEASED);
         mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
-        world.onEvent(&mouse);
+        deliver(mouse);
         break;
       }
+      case WindowInput::TEXT:
+        deliver(EventText(input.code_point));
+        break;
       case WindowInput::OTHER:
-        break;  // resize, focus, text, wheel, enter/leave, joystick, touch, sensor
+        break;  // resize, focus, wheel, enter/leave, joystick, touch, sensor
     }
   }
+  std::vector<Recording::Input> injected;
+  injected.swap(m_injected);
+  for (const Recording::Input& queued : injected)
+    deliver(*Recording::toEvent(queued));
+  GameManager& game = GameManager::getInstance();
+  if (Replayer* p_replayer = game.getReplayer()) {
+    if (game.getGameOver())
+      p_replayer->stop();  // the window closed
+    else
+      p_replayer->deliverInputs(game.getStepCount());
+  }
+}
+
+void InputManager::injectInput(const Event& event) {
+  Recording::Input input;
+  if (Recording::toInput(event, 0, input))
+    m_injected.push_back(input);
 }
 
 Keyboard::Key InputManager::mapSFMLKeyToQuillwingKey(sf::Keyboard::Key key) const {

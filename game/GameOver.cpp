@@ -10,9 +10,14 @@
 #include <qw/WorldManager.h>
 
 #include "GameStart.h"
+#include "HighScoreTable.h"
+#include "InitialsEntry.h"
 #include "PinBoard.h"
+#include "Score.h"
 
 namespace {
+
+int g_last_score = 0;
 
 bool isOneOf(const std::string& type, std::initializer_list<const char*> types) {
   for (const char* t : types) {
@@ -36,7 +41,18 @@ GameOver::GameOver() {
   } else {
     m_time_to_live = 0;
   }
+  const qw::ObjectList scores = qw::WorldManager::getInstance().getAllObjectsOfType("Score");
+  const Score* p_score = scores.isEmpty() ? nullptr : dynamic_cast<const Score*>(scores[0]);
+  g_last_score = p_score != nullptr ? p_score->getScore() : 0;
+  const int rank =
+      HighScoreTable::shared().isEnabled() ? HighScoreTable::shared().rankFor(g_last_score) : -1;
+  if (rank >= 0)
+    new InitialsEntry(g_last_score, rank);
   deleteGameObjects();
+}
+
+int GameOver::getLastScore() {
+  return g_last_score;
 }
 
 void GameOver::deleteGameObjects() {

@@ -16,6 +16,9 @@ class GameOver : public qw::Object {
   int draw() override;
 
   int getTimeToLive() const;
+  // The points of the last game that ended in this run (0 before any): read
+  // from the score when the game-over screen is made.
+  static int getLastScore();
 
  private:
   int m_time_to_live = 0;

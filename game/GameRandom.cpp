@@ -1,9 +1,11 @@
 #include "GameRandom.h"
 
-#include <cstdlib>
+#include <qw/Random.h>
 
-// Keeps the top 15 bits: the divisor is 1 where RAND_MAX is 32767 and 65536
-// where it is 2^31 - 1.
 int gameRand() {
-  return rand() / (RAND_MAX / 32768 + 1);
+  return qw::sharedRandom().next();
+}
+
+void seedGameRandom(unsigned seed) {
+  qw::sharedRandom().setSeed(seed);
 }

@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQW_BUILD_TESTS=OFF
-cmake --build build-bench -j"$(nproc)" --target loop_bench world_bench draw_bench tcod_bench
+cmake --build build-bench -j"$(nproc)" --target loop_bench world_bench draw_bench tcod_bench replay_bench
 
 echo "== loop: 300 steps of light work (from the build tree, which holds the font) =="
 (cd build-bench && bench/loop_bench 300)
@@ -25,3 +25,5 @@ build-bench/bench/draw_bench $args
 echo "== the same, one software-GL thread (LP_NUM_THREADS=0) =="
 LP_NUM_THREADS=0 build-bench/bench/tcod_bench $args
 LP_NUM_THREADS=0 build-bench/bench/draw_bench $args --benchmark_filter='Changing|DisplayAndClear'
+echo "== recording's cost and a fast replay of 10,000 steps (Tarrowen) =="
+(cd build-bench && bench/replay_bench ..)

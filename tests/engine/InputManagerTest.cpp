@@ -16,6 +16,7 @@
 #include <qw/DisplayManager.h>
 #include <qw/EventKeyboard.h>
 #include <qw/EventMouse.h>
+#include <qw/EventText.h>
 #include <qw/GameManager.h>
 #include <qw/InputManager.h>
 #include <qw/LogManager.h>
@@ -68,21 +69,26 @@ TEST(InputKeyTable, NamedKeys) {
       {sf::Keyboard::Key::F1, 1},
       {sf::Keyboard::Key::F12, 12},
       {sf::Keyboard::Key::Pause, 66},
+      // The text-entry keys, after the first 67.
+      {sf::Keyboard::Key::Backspace, 67},
+      {sf::Keyboard::Key::Delete, 68},
+      {sf::Keyboard::Key::Insert, 69},
+      {sf::Keyboard::Key::Home, 70},
+      {sf::Keyboard::Key::End, 71},
+      {sf::Keyboard::Key::PageUp, 72},
+      {sf::Keyboard::Key::PageDown, 73},
+      {sf::Keyboard::Key::LAlt, 74},
+      {sf::Keyboard::Key::RAlt, 75},
       // Without an engine key: the main keyboard's hyphen and equal give
       // nothing, only the keypad's - and + do.
-      {sf::Keyboard::Key::Backspace, -1},
       {sf::Keyboard::Key::Hyphen, -1},
       {sf::Keyboard::Key::Equal, -1},
-      {sf::Keyboard::Key::LAlt, -1},
       {sf::Keyboard::Key::RSystem, -1},
       {sf::Keyboard::Key::Menu, -1},
       {sf::Keyboard::Key::LBracket, -1},
       {sf::Keyboard::Key::Semicolon, -1},
       {qwtest::KEY_APOSTROPHE, -1},
       {sf::Keyboard::Key::Backslash, -1},
-      {sf::Keyboard::Key::PageUp, -1},
-      {sf::Keyboard::Key::Home, -1},
-      {sf::Keyboard::Key::Delete, -1},
       {sf::Keyboard::Key::Multiply, -1},
       {sf::Keyboard::Key::Divide, -1},
       {sf::Keyboard::Key::Numpad0, -1},
@@ -102,24 +108,24 @@ TEST(InputKeyTable, NamedKeys) {
   }
 }
 
-// Every window key code: exactly 67 of them reach the engine, one for each
-// engine key 0..66.
+// Every window key code: exactly 76 of them reach the engine, one for each
+// engine key 0..75.
 TEST(InputKeyTable, CoversEveryEngineKeyOnce) {
   const InputManager& im = InputManager::getInstance();
-  std::vector<int> hits(67, 0);
+  std::vector<int> hits(76, 0);
   int valid = 0;
   for (int code = -1; code <= qwtest::KEY_COUNT; code++) {
     const int key = im.mapSFMLKeyToQuillwingKey(sf::Keyboard::Key(code));
     ASSERT_GE(key, -1) << code;
-    ASSERT_LE(key, 66) << code;
+    ASSERT_LE(key, 75) << code;
     EXPECT_EQ(im.isSFMLKeyValid(sf::Keyboard::Key(code)), key != -1) << code;
     if (key != -1) {
       hits[key]++;
       valid++;
     }
   }
-  EXPECT_EQ(valid, 67);
-  for (int key = 0; key < 67; key++)
+  EXPECT_EQ(valid, 76);
+  for (int key = 0; key < 76; key++)
     EXPECT_EQ(hits[key], 1) << "engine key " << key;
 }
 
@@ -189,6 +195,7 @@ struct Received {
 };
 
 std::vector<Received> g_received;
+std::vector<std::uint32_t> g_typed;  // code points of text events
 
 // Records every keyboard and mouse event it is given.
 class Recorder : public qw::Object {
@@ -205,6 +212,10 @@ class Recorder : public qw::Object {
       const auto* p_m = static_cast<const qw::EventMouse*>(p_e);
       g_received.push_back({false, p_m->getMouseButton(), p_m->getMouseAction(),
                             p_m->getMousePosition().getX(), p_m->getMousePosition().getY()});
+      return 1;
+    }
+    if (p_e->getType() == qw::TEXT_EVENT) {
+      g_typed.push_back(static_cast<const qw::EventText*>(p_e)->getCodePoint());
       return 1;
     }
     return 0;
@@ -234,6 +245,7 @@ class InputEventTest : public ::testing::Test {
     qw::DisplayManager::getInstance().shutDown();
     qw::LogManager::getInstance().shutDown();
     g_received.clear();
+    g_typed.clear();
   }
 
   static bool xdotool(const std::string& args) {
@@ -299,12 +311,23 @@ TEST_F(InputEventTest, KeyPressAndReleaseInOrder) {
   g_received.clear();
   ASSERT_TRUE(xdotool("key --window " + m_window + " BackSpace minus KP_Subtract"));
   waitForEvents(6);
-  expectKeys(g_received, {{-1, qw::KEY_PRESSED},
-                          {-1, qw::KEY_RELEASED},
+  expectKeys(g_received, {{Key::BACKSPACE, qw::KEY_PRESSED},
+                          {Key::BACKSPACE, qw::KEY_RELEASED},
                           {-1, qw::KEY_PRESSED},
                           {-1, qw::KEY_RELEASED},
                           {Key::MINUS, qw::KEY_PRESSED},
                           {Key::MINUS, qw::KEY_RELEASED}});
+}
+
+// A typed character comes as a text event beside its key events: the
+// layout's character (shifted or not), Backspace as code point 8.
+TEST_F(InputEventTest, TypedCharactersComeAsTextEvents) {
+  g_typed.clear();
+  ASSERT_TRUE(xdotool("key --window " + m_window + " a shift+b BackSpace"));
+  waitForEvents(8);  // a, shift, b, BackSpace: a press and a release each
+  EXPECT_EQ(g_typed, (std::vector<std::uint32_t>{'a', 'B', 8}));
+  ASSERT_GE(g_received.size(), 2u);
+  EXPECT_EQ(g_received.back().code, Key::BACKSPACE);
 }
 
 // Key repetition is off: a key held for over a second (well past the server's

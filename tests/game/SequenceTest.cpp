@@ -52,7 +52,7 @@ std::vector<Required> replaySequence(int length) {
 // The first seed from 1 on for which `want` holds of the draws it starts.
 unsigned seedWhere(const std::function<bool()>& want) {
   for (unsigned seed = 1; seed < 100000; seed++) {
-    srand(seed);
+    seedGameRandom(seed);
     if (want())
       return seed;
   }
@@ -137,9 +137,9 @@ TEST_F(SequenceTest, FirstSequenceShowsOneStillUnpinnableInsect) {
   EXPECT_EQ(p_sequence->getCollisionResponse(), qw::IGNORE);
   EXPECT_TRUE(p_sequence->getSequence().isEmpty());
 
-  srand(7);
+  seedGameRandom(7);
   const std::vector<Required> expected = replaySequence(1);
-  srand(7);
+  seedGameRandom(7);
   p_sequence->generateSequence(1);
 
   const qw::ObjectList list = p_sequence->getSequence();
@@ -171,12 +171,12 @@ TEST_F(SequenceTest, FirstSequenceShowsOneStillUnpinnableInsect) {
 
 TEST_F(SequenceTest, LongSequenceStandsInARowAndARandomOneReplacesIt) {
   Sequence* p_sequence = new Sequence;
-  srand(99);
+  seedGameRandom(99);
   const std::vector<Required> six = replaySequence(6);
   const int random_length = gameRand() % 6 + 1;
   const std::vector<Required> next = replaySequence(random_length);
 
-  srand(99);
+  seedGameRandom(99);
   p_sequence->generateSequence(6);
   const qw::ObjectList old_list = p_sequence->getSequence();
   ASSERT_EQ(old_list.getCount(), 6);
@@ -201,7 +201,7 @@ TEST_F(SequenceTest, LongSequenceStandsInARowAndARandomOneReplacesIt) {
 
 TEST_F(SequenceTest, MatchingComparesTypeFirstThenColour) {
   Sequence* p_sequence = new Sequence;
-  srand(3);
+  seedGameRandom(3);
   p_sequence->generateSequence(1);
   const qw::Object* p_required = p_sequence->getSequence()[0];
   const Required req = describe(p_required);
@@ -232,7 +232,7 @@ TEST_F(SequenceTest, LengthOneIsCompletedByTheRightPinOnly) {
   PinBoard* p_board = new PinBoard;
   Score* p_score = new Score;
   Sequence* p_sequence = new Sequence;
-  srand(21);
+  seedGameRandom(21);
   p_sequence->generateSequence(1);
   qw::Object* p_display = p_sequence->getSequence()[0];
   const Required req = describe(p_display);
@@ -281,7 +281,7 @@ TEST_F(SequenceTest, WrongPinThatMatchesTheFirstRestartsAtOne) {
     s = replaySequence(3);
     return !(s[2] == s[0]);
   });
-  srand(seed);
+  seedGameRandom(seed);
   p_sequence->generateSequence(3);
 
   pin(make(s[0]));
@@ -297,7 +297,7 @@ TEST_F(SequenceTest, WrongPinThatMatchesTheFirstRestartsAtOne) {
 TEST_F(SequenceTest, NewestPinsOnTheBoardCountTowardsANewSequence) {
   ClearProbe* p_probe = new ClearProbe;
   PinBoard* p_board = new PinBoard;
-  srand(31);
+  seedGameRandom(31);
   const std::vector<Required> s = replaySequence(3);
   Insect* p_old = make({"Butterfly", qw::YELLOW});
   pin(p_old);
@@ -305,7 +305,7 @@ TEST_F(SequenceTest, NewestPinsOnTheBoardCountTowardsANewSequence) {
   pin(make(s[1]));
 
   Sequence* p_sequence = new Sequence;
-  srand(31);
+  seedGameRandom(31);
   p_sequence->generateSequence(3);
   EXPECT_EQ(p_sequence->getCurrentIndex(), 2);
   EXPECT_TRUE(p_probe->clears.empty());
@@ -336,7 +336,7 @@ TEST_F(SequenceTest, BoardHoldingTheWholeSequenceCompletesItAtOnce) {
   pin(make(first[1]));
 
   Sequence* p_sequence = new Sequence;
-  srand(seed);
+  seedGameRandom(seed);
   p_sequence->generateSequence(2);
 
   ASSERT_EQ(p_probe->clears.size(), 1u);
@@ -369,9 +369,9 @@ TEST_F(SequenceTest, BoardHoldingTheWholeSequenceCompletesItAtOnce) {
 
 TEST_F(SequenceTest, WithoutAPinBoardTheScanDoesNothing) {
   Sequence* p_sequence = new Sequence;
-  srand(8);
+  seedGameRandom(8);
   const std::vector<Required> s = replaySequence(2);
-  srand(8);
+  seedGameRandom(8);
   p_sequence->generateSequence(2);
   EXPECT_EQ(p_sequence->getCurrentIndex(), 0);
   pin(make(s[0]));
@@ -390,7 +390,7 @@ TEST_F(SequenceTest, DrawShowsTheSpriteAndTheInsects) {
   qw::ResourceManager::getInstance().loadSprite(
       dir.writeFile("sequence.txt", "1\n4\n1\n1\nwhite\nSEQ!\n"), "Sequence");
   Sequence* p_sequence = new Sequence;
-  srand(4);
+  seedGameRandom(4);
   p_sequence->generateSequence(2);
   EXPECT_EQ(p_sequence->draw(), 0);
   const std::string row = qw::DisplayManager::getInstance().frameAsText(8, 4, 30, 1);

@@ -177,12 +177,12 @@ TEST_F(SlowerTest, SpeedsFollowTheSlowPeriod) {
       // A butterfly or quillwing (k mod 17 != 0) from a replayed seed.
       unsigned seed = 1;
       for (;; seed++) {
-        srand(seed);
+        seedGameRandom(seed);
         if (gameRand() % 17 != 0)
           break;
       }
       const int before = world.getAllObjects().getCount();
-      srand(seed);
+      seedGameRandom(seed);
       p_spawner->spawnInsect();
       const qw::ObjectList all = world.getAllObjects();
       ASSERT_EQ(all.getCount(), before + 1);

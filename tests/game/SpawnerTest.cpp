@@ -64,7 +64,7 @@ Spawn replaySpawn() {
 // The first seed from 1 on whose spawn satisfies `want`.
 unsigned seedWhere(const std::function<bool(const Spawn&)>& want) {
   for (unsigned seed = 1; seed < 100000; seed++) {
-    srand(seed);
+    seedGameRandom(seed);
     if (want(replaySpawn()))
       return seed;
   }
@@ -102,7 +102,7 @@ class SpawnerTest : public gametest::GameTest {
 
   // Spawns once from `seed` and checks the insect against the replayed draws.
   void expectSpawnMatchesReplay(unsigned seed, float multiplier) {
-    srand(seed);
+    seedGameRandom(seed);
     const Spawn expected = replaySpawn();
     const int next_draw = gameRand();
 
@@ -113,7 +113,7 @@ class SpawnerTest : public gametest::GameTest {
       p_spawner->eventHandler(&slow);
     }
     const int before = insects().getCount();
-    srand(seed);
+    seedGameRandom(seed);
     p_spawner->spawnInsect();
     EXPECT_EQ(gameRand(), next_draw) << "spawnInsect() made a different number of draws";
 
@@ -180,14 +180,14 @@ TEST_F(SpawnerTest, StepSpawnsWhenTheCountdownReachesTheDrawnRemainder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "seed " << c.seed << " frequency " << c.frequency
                                     << " offset " << c.countdown_offset);
-    srand(c.seed);
+    seedGameRandom(c.seed);
     const int r = gameRand();
     const int countdown = r % c.frequency + c.countdown_offset;
     p_spawner->setSpawnFrequency(c.frequency);
     p_spawner->setSpawnCountdown(countdown);
     const int before = insects().getCount();
 
-    srand(c.seed);
+    seedGameRandom(c.seed);
     const qw::EventStep step;
     EXPECT_EQ(p_spawner->eventHandler(&step), 1);
     EXPECT_EQ(insects().getCount(), before + (c.spawns ? 1 : 0));
@@ -196,7 +196,7 @@ TEST_F(SpawnerTest, StepSpawnsWhenTheCountdownReachesTheDrawnRemainder) {
 }
 
 TEST_F(SpawnerTest, NewSpawnerSpawnsOnItsFirstStepAndFrequencyOneOnEveryStep) {
-  srand(5);
+  seedGameRandom(5);
   Spawner* p_spawner = new Spawner;
   const qw::EventStep step;
   p_spawner->eventHandler(&step);
@@ -233,9 +233,9 @@ TEST_F(SpawnerTest, SpawnFollowsTheDrawOrder) {
 TEST_F(SpawnerTest, SpawnSoundComesBeforeTheInsect) {
   Spawner* p_spawner = new Spawner;
   const unsigned seed = seedWhere([](const Spawn& s) { return s.type == "Butterfly"; });
-  srand(seed);
+  seedGameRandom(seed);
   const Spawn expected = replaySpawn();
-  srand(seed);
+  seedGameRandom(seed);
   p_spawner->spawnInsect();
 
   const int sound = gametest::logIndex(
@@ -267,7 +267,7 @@ TEST_F(SpawnerTest, SlowPeriodHalvesTheVelocityOfNewInsects) {
 
 TEST_F(SpawnerTest, NoInsectIsSlowerThanFourTenthsAlongEitherAxis) {
   Spawner* p_spawner = new Spawner;
-  srand(2024);
+  seedGameRandom(2024);
   for (int i = 0; i < 300; i++)
     p_spawner->spawnInsect();
   const qw::ObjectList made = insects();
@@ -304,7 +304,7 @@ TEST_F(SpawnerTest, ClearsLowerTheFrequencyOfEverySpawnerAndStopAtOne) {
   EXPECT_EQ(spawners[0]->getSpawnCountdown(), 0);  // clears leave the countdown alone
 
   // At the floor the step still works (no remainder by 0) and spawns when due.
-  srand(3);
+  seedGameRandom(3);
   const qw::EventStep step;
   for (Spawner* p_spawner : spawners) {
     EXPECT_EQ(p_spawner->eventHandler(&step), 1);

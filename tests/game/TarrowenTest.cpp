@@ -89,7 +89,11 @@ const int NOT_PREPARED = 125;
 // returns false the process ends with NOT_PREPARED.
 class Program {
  public:
-  explicit Program(const std::function<bool()>& in_child = nullptr) {
+  // `args` follow the program's name; standard output goes to "output.txt"
+  // with standard error, or alone when `own_stdout` (errors: "errors.txt").
+  // The high scores go to the working directory's "data/tarrowen/".
+  explicit Program(const std::function<bool()>& in_child = nullptr,
+                   const std::vector<std::string>& args = {}, bool own_stdout = false) {
     m_pid = fork();
     if (m_pid == 0) {
       const int fd = open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -97,9 +101,20 @@ class Program {
         dup2(fd, 1);
         dup2(fd, 2);
       }
+      if (own_stdout) {
+        const int err = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0)
+          dup2(err, 2);
+      }
+      const std::string data = std::filesystem::current_path().string() + "/data";
+      setenv("XDG_DATA_HOME", data.c_str(), 1);
       if (in_child && !in_child())
         _exit(NOT_PREPARED);
-      execl(PROGRAM, PROGRAM, static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>(PROGRAM)};
+      for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(PROGRAM, argv.data());
       _exit(127);
     }
   }
@@ -571,6 +586,120 @@ TEST(TarrowenTest, WithoutASoundCardPlaysSilentlyAndSaysSoInTheLog) {
             1);
   for (const LogLine& l : lines)
     EXPECT_NE(l.level, "ERROR") << l.message;
+}
+
+// --- Recording, replaying and high scores ---------------------------------
+
+std::vector<std::string> fileLines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::ifstream in(name);
+  std::string line;
+  while (std::getline(in, line))
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(TarrowenTest, HelpNamesTheSwitches) {
+  qwtest::ScopedWorkDir dir;
+  Program program(nullptr, {"--help"});
+  ASSERT_TRUE(program.waitForExit(30));
+  EXPECT_EQ(program.status(), 0);
+  const std::vector<std::string> lines = terminalLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "usage: tarrowen [--record FILE | --replay FILE [--fast]]");
+  Program wrong(nullptr, {"--fast"});
+  ASSERT_TRUE(wrong.waitForExit(30));
+  EXPECT_EQ(wrong.status(), 2);
+  EXPECT_EQ(terminalLines()[0], "tarrowen: --fast goes with --replay");
+}
+
+// A game recorded from real window input (P, pointer moves, Q) replays, fast,
+// to the same number of steps and the same score.
+TEST(TarrowenTest, AGameRecordedThroughTheWindowReplaysTheSame) {
+  qwtest::ScopedWorkDir dir;
+  std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
+  qwtest::useSilentAudio();
+  {
+    Program program(nullptr, {"--record", "game.rec"}, true);
+    const std::string window = program.windowId(60);
+    ASSERT_FALSE(window.empty()) << "no window\n" << tails();
+    ASSERT_TRUE(program.typeUntilLogged(window, "p", "Spawner initial insect velocity", 60))
+        << tails();
+    ASSERT_TRUE(program.typeUntilExit(window, "q", 60)) << tails();
+    EXPECT_EQ(program.status(), 0);
+  }
+  const std::vector<std::string> recorded = terminalLines();
+  ASSERT_EQ(recorded.size(), 1u) << tails();
+  ASSERT_EQ(recorded[0].compare(0, 9, "recorded "), 0) << recorded[0];
+  Program replay(nullptr, {"--replay", "game.rec", "--fast"}, true);
+  ASSERT_TRUE(replay.waitForExit(120)) << tails();
+  EXPECT_EQ(replay.status(), 0) << tails();
+  const std::vector<std::string> replayed = terminalLines();
+  ASSERT_EQ(replayed.size(), 1u) << tails();
+  EXPECT_EQ(replayed[0], "replayed" + recorded[0].substr(8));
+  EXPECT_EQ(fileLines("errors.txt"), std::vector<std::string>{});
+}
+
+// Files that cannot be replayed: one line on standard error and one in the
+// log, status 1, and no game.
+TEST(TarrowenTest, ARecordingThatCannotBeReplayedIsRefusedInOneLine) {
+  const std::string kept = qwtest::dataPath() + "/../tests/data/replay/game.rec";
+  std::ifstream in(kept);
+  std::stringstream good;
+  good << in.rdbuf();
+  const std::string text = good.str();
+  ASSERT_FALSE(text.empty()) << kept;
+  std::string other_game = text;
+  other_game.replace(other_game.find("game=Tarrowen"), 13, "game=Bugshots");
+  std::string huge = text;
+  huge.insert(huge.find("\n---\n") + 5, "k 99999999999999999999 0 1\n");
+  const struct {
+    const char* name;
+    std::string contents;
+    const char* why;
+  } cases[] = {
+      {"not a recording", "hello\n", "not a recording"},
+      {"another game", other_game, "it is a recording of the game 'Bugshots', not of Tarrowen"},
+      {"a huge step number", huge, "no step number"},
+      {"header cut", text.substr(0, text.find("step_ms=")), "the header has no end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qwtest::ScopedWorkDir dir;
+    std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
+    qwtest::useSilentAudio();
+    dir.writeFile("bad.rec", c.contents);
+    Program program(nullptr, {"--replay", "bad.rec"}, true);
+    ASSERT_TRUE(program.waitForExit(60)) << tails();
+    EXPECT_EQ(program.status(), 1);
+    const std::vector<std::string> errors = fileLines("errors.txt");
+    ASSERT_EQ(errors.size(), 1u) << tails();
+    EXPECT_EQ(errors[0].compare(0, 24, "cannot replay 'bad.rec':"), 0) << errors[0];
+    EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
+    EXPECT_EQ(terminalLines(), std::vector<std::string>{});
+    EXPECT_EQ(countStartingWith(logLines(), "qw::Replayer::open() - Cannot replay 'bad.rec'"), 1);
+  }
+}
+
+// A damaged table is kept aside, the log says so and the game starts; the
+// first run makes the table.
+TEST(TarrowenTest, ADamagedHighScoreTableIsSetAsideAndTheGameStarts) {
+  qwtest::ScopedWorkDir dir;
+  std::filesystem::create_directory_symlink(qwtest::dataPath(), "tarrowen");
+  qwtest::useSilentAudio();
+  dir.writeFile("data/tarrowen/high-scores.txt", "\x01\x02 not a table");
+  Program program;
+  const std::string window = program.windowId(60);
+  ASSERT_FALSE(window.empty()) << "no window\n" << tails();
+  ASSERT_TRUE(program.typeUntilExit(window, "q", 60)) << tails();
+  EXPECT_EQ(program.status(), 0);
+  EXPECT_EQ(terminalLines(), std::vector<std::string>{});
+  const std::string table = dir.path() + "/data/tarrowen/high-scores.txt";
+  EXPECT_EQ(fileLines(table + ".damaged"), std::vector<std::string>{"\x01\x02 not a table"});
+  EXPECT_EQ(fileLines(table), std::vector<std::string>{"tarrowen high scores 1"});
+  EXPECT_EQ(countStartingWith(logLines(), "HighScoreTable::load(): '" + table +
+                                              "' is not a high-score table; kept as '"),
+            1);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ class Game:
 
     def __init__(self, binary, workdir, env):
         self.workdir = workdir
+        self.initials_typed = 0
         self.log_path = os.path.join(workdir, "quillwing.log")
         self.terminal_path = os.path.join(workdir, "terminal.txt")
         with open(self.terminal_path, "wb") as terminal:
@@ -271,9 +272,16 @@ def play_until_game_over(game, pinned_before, screenshot=None):
 
 def wait_for_menu(game, name):
     """The game-over picture runs one pass of its animation (a few seconds),
-    then the menu returns."""
+    then the menu returns. A score that entered the high scores asks for
+    initials first: typed, and Enter."""
     game.look_until(name, lambda shot: shot.count(YELLOW, TITLE_REGION) > 500,
                     "the menu after the game over")
+    asked = game.count("enter the high scores at place")
+    if asked > game.initials_typed:
+        game.initials_typed = asked
+        for key in ("a", "b", "c", "Return"):
+            game.key(key)
+        game.wait_for("HighScoreTable::save(): ", at_least=asked)
 
 
 def play_for(game, minutes):
@@ -319,6 +327,8 @@ def run(args):
         with open(os.path.join(workdir, "alsoft.conf"), "w") as f:
             f.write(f"[general]\ndrivers=wave\n[wave]\nfile={capture}\n")
         env = dict(os.environ, ALSOFT_CONF=os.path.join(workdir, "alsoft.conf"))
+    # The high scores of this run only.
+    env = dict(env, XDG_DATA_HOME=os.path.join(workdir, "data"))
 
     game = Game(os.path.abspath(args.binary), workdir, env)
     try:

@@ -8,7 +8,8 @@ namespace qw {
 inline const std::string KEYBOARD_EVENT = "qw::keyboard";
 
 namespace Keyboard {
-/// The engine's own key codes, 0 to 66 without gaps.
+/// The engine's own key codes, 0 to 75 without gaps (the text-entry keys
+/// from BACKSPACE on came after PAUSE).
 // clang-format off
 enum Key : int {
   UNDEFINED_KEY = -1,
@@ -34,6 +35,15 @@ enum Key : int {
   UP_ARROW,
   DOWN_ARROW,
   PAUSE,
+  BACKSPACE,
+  DELETE,
+  INSERT,
+  HOME,
+  END,
+  PAGE_UP,
+  PAGE_DOWN,
+  LEFT_ALT,
+  RIGHT_ALT,
 };
 // clang-format on
 }  // namespace Keyboard

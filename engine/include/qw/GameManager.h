@@ -9,6 +9,9 @@ namespace qw {
 const int FRAME_TIME_DEFAULT = 33;  ///< milliseconds per loop step
 
 /// Starts and stops every other manager and runs the fixed-rate game loop.
+class Recorder;
+class Replayer;
+
 class GameManager : public Manager {
  public:
   static GameManager& getInstance();
@@ -40,6 +43,16 @@ class GameManager : public Manager {
   void setTimeSource(TimeSource* p_source);
   TimeSource& getTimeSource() const;
 
+  /// Records the game's input and world into `p_recorder` (opened by the
+  /// game), or stops recording with null. The game keeps it alive while set.
+  void setRecorder(Recorder* p_recorder);
+  Recorder* getRecorder() const;
+  /// Plays `p_replayer`'s recording (opened by the game) in place of the
+  /// window's input; run() ends when the replay is over. Null: input from the
+  /// window again. The game keeps it alive while set.
+  void setReplayer(Replayer* p_replayer);
+  Replayer* getReplayer() const;
+
   void setGameOver(bool new_game_over = true);
   bool getGameOver() const;
   int getStepCount() const;
@@ -53,6 +66,8 @@ class GameManager : public Manager {
   int m_step_count = 0;
   int m_frame_time = FRAME_TIME_DEFAULT;
   TimeSource* m_p_time_source;
+  Recorder* m_p_recorder = nullptr;
+  Replayer* m_p_replayer = nullptr;
 };
 
 }  // namespace qw

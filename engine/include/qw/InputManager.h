@@ -4,10 +4,12 @@
 // The engine's names (A, T, LEFT ...) stay undefined for SFML's headers too.
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
+#include <vector>
 
 #include <qw/EventKeyboard.h>
 #include <qw/EventMouse.h>
 #include <qw/Manager.h>
+#include <qw/Recording.h>
 
 namespace qw {
 
@@ -27,7 +29,14 @@ class InputManager : public Manager {
   void shutDown() override;
 
   /// Drains and delivers every pending window event; called once per step.
+  /// Then delivers the events given to injectInput() since, or during a
+  /// replay the recording's events of the step instead of either.
   void getInput() const;
+
+  /// Queues a keyboard, mouse or text event (other events are ignored) to be
+  /// delivered by the next getInput() as if the window had sent it: recorded
+  /// when the game records. For tests and scripted players.
+  void injectInput(const Event& event);
 
   Keyboard::Key mapSFMLKeyToQuillwingKey(sf::Keyboard::Key key) const;
   bool isSFMLKeyValid(sf::Keyboard::Key key) const;
@@ -36,6 +45,8 @@ class InputManager : public Manager {
 
  private:
   InputManager();
+
+  mutable std::vector<Recording::Input> m_injected;
 };
 
 }  // namespace qw

@@ -13,6 +13,7 @@
 #include <qw/EventMouse.h>
 #include <qw/EventOut.h>
 #include <qw/EventStep.h>
+#include <qw/EventText.h>
 #include <qw/Frame.h>
 #include <qw/FrameBuffer.h>
 #include <qw/GameManager.h>
@@ -22,12 +23,18 @@
 #include <qw/Music.h>
 #include <qw/Object.h>
 #include <qw/ObjectList.h>
+#include <qw/Random.h>
+#include <qw/Recorder.h>
+#include <qw/Recording.h>
+#include <qw/Replayer.h>
 #include <qw/ResourceManager.h>
+#include <qw/SaveData.h>
 #include <qw/Sound.h>
 #include <qw/Sprite.h>
 #include <qw/SpriteFile.h>
 #include <qw/TimeSource.h>
 #include <qw/Vector.h>
 #include <qw/Version.h>
+#include <qw/WorldHash.h>
 #include <qw/WorldManager.h>
 #include <qw/utility.h>
