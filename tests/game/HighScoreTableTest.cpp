@@ -143,8 +143,9 @@ TEST_F(HighScoreTableTest, TheEntryTakesInitialsAndOutlivesTheGameOverScreen) {
   GameOver* p_over = new GameOver;
   EXPECT_EQ(GameOver::getLastScore(), 35);
   ASSERT_EQ(gametest::countOfType("InitialsEntry"), 1);
-  // The game-over screen ends on its own time: the entry stays.
-  for (int step = 0; step <= p_over->getTimeToLive() + 1; step++) {
+  // The game-over screen ends on its own time (and is deleted): the entry stays.
+  const int time_to_live = p_over->getTimeToLive();
+  for (int step = 0; step <= time_to_live + 1; step++) {
     const qw::EventStep e(step);
     world.onEvent(&e);
     world.update();
