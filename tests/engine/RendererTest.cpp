@@ -336,12 +336,8 @@ TEST(TileAtlasTest, TilesLookAsTheirCellsDrawnInTheWindowHoweverTallTheAtlas) {
       rectangle.setFillColor(qw::paletteColor(Color(tile % 8)));
       qwtest::place(rectangle, x - 0.8f, y + 3.2f);
       p_window->draw(rectangle, sf::RenderStates::Default);
-      text.setString(sf::String(static_cast<char>(tile / 64)));
-      text.setStyle(sf::Text::Bold);
-      text.setCharacterSize(16);
-      text.setFillColor(qw::paletteColor(Color(tile / 8 % 8)));
-      qwtest::place(text, x, y);
-      p_window->draw(text, sf::RenderStates::Default);
+      qwtest::drawCellGlyph(*p_window, text, static_cast<char>(tile / 64), 16,
+                            qw::paletteColor(Color(tile / 8 % 8)), x, y);
     }
     sf::Texture texture;
     ASSERT_TRUE(qw::makeTexture(texture, p_window->getSize()));
