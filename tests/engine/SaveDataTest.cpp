@@ -10,8 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <qw/LogManager.h>
@@ -22,13 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Sets or unsets an environment variable for the test's lifetime.
 class ScopedEnv {
@@ -132,7 +123,7 @@ TEST_F(SaveDataFileTest, AProcessKilledBeforeTheRenameLeavesTheOldFileWhole) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(paused) << "the writer never reached the rename";
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(slurp(path), old_table);
+  EXPECT_EQ(qwtest::readFile(path), old_table);
 }
 
 // Four processes each add 1 to a counter 25 times, reading and writing it
@@ -164,7 +155,7 @@ TEST_F(SaveDataFileTest, TheLockKeepsEveryProcesssChange) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  EXPECT_EQ(slurp(path), "100");
+  EXPECT_EQ(qwtest::readFile(path), "100");
 }
 
 }  // namespace

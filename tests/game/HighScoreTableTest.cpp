@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <qw/EventStep.h>
 #include <qw/EventText.h>
@@ -25,13 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const std::string THREE =
     "tarrowen high scores 1\n"
@@ -94,14 +85,14 @@ TEST_F(HighScoreTableTest, ADamagedFileIsSetAsideAndTheTableStartsEmpty) {
   HighScoreTable& table = HighScoreTable::shared();
   table.enable(m_path);
   EXPECT_TRUE(table.getEntries().empty());
-  EXPECT_EQ(slurp(m_path + ".damaged"), "tarrowen high scores 1\n12 ANN yesterday\n");
-  EXPECT_EQ(slurp(m_path), "tarrowen high scores 1\n");  // a new, empty one
+  EXPECT_EQ(qwtest::readFile(m_path + ".damaged"), "tarrowen high scores 1\n12 ANN yesterday\n");
+  EXPECT_EQ(qwtest::readFile(m_path), "tarrowen high scores 1\n");  // a new, empty one
   EXPECT_TRUE(qwtest::logHas("HighScoreTable::load(): '" + m_path +
                              "' is not a high-score table; kept as '" + m_path +
                              ".damaged'. Starting with an empty table."));
   // The game goes on: the next save makes a new table.
   EXPECT_EQ(table.save({40, "CAT", "2027-01-04"}), 0);
-  EXPECT_EQ(slurp(m_path), "tarrowen high scores 1\n40 CAT 2027-01-04\n");
+  EXPECT_EQ(qwtest::readFile(m_path), "tarrowen high scores 1\n40 CAT 2027-01-04\n");
 }
 
 // Another game saved while this one ran: its score is read again and kept.
@@ -109,12 +100,13 @@ TEST_F(HighScoreTableTest, ASaveKeepsWhatAnotherGameSavedMeanwhile) {
   HighScoreTable& table = HighScoreTable::shared();
   table.enable(m_path);  // the first run: an empty table is made
   EXPECT_TRUE(table.getEntries().empty());
-  EXPECT_EQ(slurp(m_path), "tarrowen high scores 1\n");
+  EXPECT_EQ(qwtest::readFile(m_path), "tarrowen high scores 1\n");
   HighScoreTable other;
   other.enable(m_path);
   ASSERT_EQ(other.save({70, "OTH", "2027-01-04"}), 0);
   ASSERT_EQ(table.save({90, "ME", "2027-01-04"}), 0);
-  EXPECT_EQ(slurp(m_path), "tarrowen high scores 1\n90 ME 2027-01-04\n70 OTH 2027-01-04\n");
+  EXPECT_EQ(qwtest::readFile(m_path),
+            "tarrowen high scores 1\n90 ME 2027-01-04\n70 OTH 2027-01-04\n");
 }
 
 TEST_F(HighScoreTableTest, AnUnwritableFolderSaysSoOnceAndTheGameGoesOn) {
@@ -178,7 +170,7 @@ TEST_F(HighScoreTableTest, TheEntryTakesInitialsAndOutlivesTheGameOverScreen) {
   world.onEvent(&enter);
   world.update();
   EXPECT_EQ(gametest::countOfType("InitialsEntry"), 0);
-  const std::string saved = slurp(m_path);
+  const std::string saved = qwtest::readFile(m_path);
   EXPECT_EQ(saved.substr(0, 30), "tarrowen high scores 1\n35 PZY ");
   // P starts a game again.
   const qw::EventKeyboard p = gametest::keyEvent(qw::Keyboard::P);

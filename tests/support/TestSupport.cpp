@@ -101,11 +101,15 @@ ScopedXServer::~ScopedXServer() {
     unsetenv("DISPLAY");
 }
 
-std::string readLogFile() {
-  std::ifstream in("quillwing.log", std::ios::binary);
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string readLogFile() {
+  return readFile("quillwing.log");
 }
 
 std::vector<std::string> logMessages() {

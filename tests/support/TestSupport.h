@@ -53,6 +53,8 @@ class ScopedXServer {
 // "[HH:MM:SS] %8s: " prefix (the prefix is checked by the log tests). The
 // lines the graphics library writes ("SFML: ...", such as a vertical sync
 // it cannot set) depend on the machine: logMessages() leaves them out.
+// The whole file, as bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
 std::string readLogFile();
 std::vector<std::string> logMessages();
 const char* const LIBRARY_LINE_START = "SFML: ";
