@@ -6,10 +6,11 @@
 // mostly spaces), cells outside the
 // window against as many inside, and a rectangle and a text drawn per cell.
 // The same changing frame drawn by libtcod is in TcodBench.cpp. Each case
-// prints what the renderer did per frame (cells tiled, batched, drawn alone,
-// dropped, left blank; frames painted, repeated, shown; clears left out).
-// --render-off=NAME[,NAME...] switches shortcuts off: tiles, blank_cells,
-// leave_out_clears, skip_repeats.
+// prints what the renderer did per frame (cells tiled, hidden in the grid,
+// batched, drawn alone, dropped; glyph pieces spilled; frames painted,
+// repeated, shown; clears left out).
+// --render-off=NAME[,NAME...] switches shortcuts off: tiles, leave_out_clears,
+// skip_repeats.
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -53,7 +54,8 @@ class CountsPerFrame {
     put("batched", now.cells_batched, m_start.cells_batched);
     put("alone", now.cells_alone, m_start.cells_alone);
     put("dropped", now.cells_dropped, m_start.cells_dropped);
-    put("blank", now.cells_left_blank, m_start.cells_left_blank);
+    put("hidden", now.cells_hidden, m_start.cells_hidden);
+    put("spills", now.spill_pieces, m_start.spill_pieces);
     put("painted", now.frames_painted, m_start.frames_painted);
     put("repeated", now.frames_repeated, m_start.frames_repeated);
     put("shown", now.frames_shown, m_start.frames_shown);
@@ -339,7 +341,6 @@ int main(int argc, char** argv) {
         return names.find(std::string(",") + name + ",") != std::string::npos;
       };
       options.tiles = !off("tiles");
-      options.blank_cells = !off("blank_cells");
       options.leave_out_clears = !off("leave_out_clears");
       options.skip_repeats = !off("skip_repeats");
     }

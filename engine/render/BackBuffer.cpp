@@ -10,10 +10,6 @@ namespace qw {
 void BackBuffer::attach(sf::RenderWindow* p_window, RenderCounters* p_counters) {
   m_p_window = p_window;
   m_p_counters = p_counters;
-  reset();
-}
-
-void BackBuffer::reset() {
   m_state = State::UNKNOWN;
   m_clear_color = BLACK;
   m_painted.clear();
@@ -24,36 +20,22 @@ void BackBuffer::reset() {
 }
 
 void BackBuffer::clear(Color color) {
-  if (m_leaves_out_clears &&
-      (m_state == State::PAINTED_COVERED || m_state == State::SHOWN_COVERED)) {
-    m_state = State::CLEAR_OWED;
-  } else {
-    m_p_window->clear(paletteColor(color));
-    m_state = State::CLEARED;
-  }
   m_clear_color = color;
   m_painted.clear();
+  m_state = State::CLEAR_OWED;
+  if (!m_leaves_out_clears)
+    settle();
 }
 
 void BackBuffer::beforeDraw(bool covers_window) {
-  switch (m_state) {
-    case State::CLEAR_OWED:
-      if (covers_window) {
-        m_p_counters->clears_left_out++;
-      } else {
-        m_p_window->clear(paletteColor(m_clear_color));
-      }
-      m_state = covers_window ? State::PAINTED_COVERED : State::PAINTED;
-      break;
-    case State::CLEARED:
-      m_state = covers_window ? State::PAINTED_COVERED : State::PAINTED;
-      break;
-    case State::SHOWN_COVERED:
-      m_state = State::UNKNOWN;
-      break;
-    default:
-      break;
+  if (m_state == State::CLEAR_OWED) {
+    if (covers_window)
+      m_p_counters->clears_left_out++;
+    else
+      m_p_window->clear(paletteColor(m_clear_color));
   }
+  if (isBlank())
+    m_state = State::PAINTED;
 }
 
 void BackBuffer::settle() {
@@ -89,12 +71,11 @@ void BackBuffer::present() {
   settle();
   m_p_window->display();
   m_p_counters->frames_shown++;
-  m_is_shown_known =
-      m_state == State::CLEARED || m_state == State::PAINTED || m_state == State::PAINTED_COVERED;
+  m_is_shown_known = m_state == State::CLEARED || m_state == State::PAINTED;
   m_shown.swap(m_painted);
   m_shown_clear = m_clear_color;
   m_painted.clear();
-  m_state = m_state == State::PAINTED_COVERED ? State::SHOWN_COVERED : State::UNKNOWN;
+  m_state = State::UNKNOWN;
 }
 
 }  // namespace qw

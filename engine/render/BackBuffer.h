@@ -18,32 +18,24 @@ struct RenderCounters;
 // screen.
 //
 // States of the back buffer and their transitions:
-//   UNKNOWN        holds pixels the renderer cannot vouch for (a new window,
-//                  a caller's own drawing, the undefined buffer after a show
-//                  of such a frame). clear() -> CLEARED.
-//   CLEARED        holds the clear colour only, nothing drawn since.
-//                  beforeDraw() -> PAINTED, or PAINTED_COVERED when that draw
-//                  paints every pixel of the window.
-//   CLEAR_OWED     the clear was left out: it may still hold the frame shown.
-//                  beforeDraw() of a draw not painting every pixel first
-//                  clears (-> PAINTED), one that paints them all does not
-//                  (-> PAINTED_COVERED); settle() clears (-> CLEARED).
-//   PAINTED        cells painted over a clear, as `painted` lists them.
-//   PAINTED_COVERED  the same, the first draw having painted every pixel: the
-//                  next frame likely does too. clear() -> CLEAR_OWED (no clear).
-//   SHOWN_COVERED  a PAINTED_COVERED frame was shown. clear() -> CLEAR_OWED.
-// present() shows PAINTED* as known frames (SHOWN_COVERED, or UNKNOWN for a
-// frame not known to cover the window); invalidate() settles an owed clear
-// and goes to UNKNOWN from any state.
+//   UNKNOWN     holds pixels the renderer cannot vouch for (a new window, a
+//               caller's own drawing, the undefined buffer after a show).
+//               clear() -> CLEAR_OWED (CLEARED when clears are not left out).
+//   CLEARED     holds the clear colour only, nothing drawn since.
+//   CLEAR_OWED  the clear was left out: taken as cleared, it may hold anything.
+//               beforeDraw() of a draw painting every pixel leaves it out for
+//               good, any other draw first clears; settle() clears (-> CLEARED).
+//   PAINTED     cells painted over a clear, as `painted` lists them.
+// beforeDraw() goes from CLEARED or CLEAR_OWED to PAINTED; present() shows the
+// buffer (a known frame when PAINTED or CLEARED) and goes to UNKNOWN;
+// invalidate() settles an owed clear and goes to UNKNOWN from any state.
 // Invariant: the back buffer holds the clear colour only, or will once an owed
 // clear is done, exactly while isBlank().
 class BackBuffer {
  public:
-  enum class State { UNKNOWN, CLEARED, CLEAR_OWED, PAINTED, PAINTED_COVERED, SHOWN_COVERED };
+  enum class State { UNKNOWN, CLEARED, CLEAR_OWED, PAINTED };
 
   void attach(sf::RenderWindow* p_window, RenderCounters* p_counters);
-  void reset();
-  // Whether clears may be left out (PAINTED_COVERED goes to PAINTED when not).
   void setLeavesOutClears(bool leaves_out) { m_leaves_out_clears = leaves_out; }
 
   State getState() const { return m_state; }
@@ -51,8 +43,7 @@ class BackBuffer {
   // Nothing drawn since the last clear (done or owed).
   bool isBlank() const { return m_state == State::CLEARED || m_state == State::CLEAR_OWED; }
 
-  // Clears to `color`, or leaves the clear owed after a frame whose first draw
-  // painted the whole window.
+  // Clears to `color`, or leaves the clear owed.
   void clear(Color color);
   // Before every draw into the window: does an owed clear unless the draw
   // paints every pixel of the window.

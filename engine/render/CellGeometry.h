@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
+#include <array>
 
 #include <qw/Color.h>
 #include <qw/Vector.h>
@@ -34,6 +35,20 @@ struct CellGeometry {
     const float y0 = p.getY() + offset.getY();
     return {coveredFrom(x0), coveredFrom(y0), coveredFrom(x0 + cellWidth()),
             coveredFrom(y0 + cellHeight())};
+  }
+  // Slots: the background rectangles of the cells on whole cells tile the
+  // window, and every pixel lies in one. Slot (c, r) holds the pixels of the
+  // rectangle of cell (c, r); the window's pixels lie in slots firstSlot() to
+  // lastSlot() (column, row), one column and one row more than the cells:
+  // with 8 x 16 cells columns 0 to 128, rows -1 to 47.
+  std::array<int, 2> firstSlot() const {
+    const PixelBox origin = rectangleCover(Vector(0, 0));
+    return {floorToInt(-origin.x0 / cellWidth()), floorToInt(-origin.y0 / cellHeight())};
+  }
+  std::array<int, 2> lastSlot() const {
+    const PixelBox origin = rectangleCover(Vector(0, 0));
+    return {floorToInt((static_cast<float>(window_width) - 1 - origin.x0) / cellWidth()),
+            floorToInt((static_cast<float>(window_height) - 1 - origin.y0) / cellHeight())};
   }
   // The glyphs' character size: the smaller cell side, doubled (charHeight()
   // when they are equal), truncated.

@@ -1,11 +1,7 @@
 #pragma once
 
 #include <SFML/Graphics.hpp>
-#include <array>
 #include <vector>
-
-#include <qw/Color.h>
-#include <qw/FrameBuffer.h>
 
 #include "render/CellGeometry.h"
 #include "render/PixelBox.h"
@@ -15,65 +11,15 @@ namespace qw {
 
 class BackBuffer;
 class GlyphCache;
-class TileAtlas;
-
-// The geometry of the frame being painted, worked out once per frame from the
-// cell geometry and the window's size.
-struct FrameGeometry {
-  float cell_w = 8, cell_h = 16;
-  PixelBox window_px = {0, 0, 0, 0};
-  PixelBox origin_cover = {0, 0, 0, 0};  // the pixels of cell (0, 0)'s rectangle
-  unsigned int glyph_size = 16;
-  int columns = 0, rows = 0;
-  std::array<sf::Color, 8> colors;
-
-  void take(const CellGeometry& geometry, sf::Vector2u window_size) {
-    cell_w = geometry.cellWidth();
-    cell_h = geometry.cellHeight();
-    window_px = {0, 0, static_cast<float>(window_size.x), static_cast<float>(window_size.y)};
-    origin_cover = geometry.rectangleCover(Vector(0, 0));
-    glyph_size = geometry.glyphSize();
-    columns = geometry.columns;
-    rows = geometry.rows;
-    for (std::size_t k = 0; k < colors.size(); k++)
-      colors[k] = paletteColor(static_cast<Color>(k));
-  }
-  sf::Color color(Color c) const {
-    const unsigned int k = static_cast<unsigned int>(c);
-    return k < colors.size() ? colors[k] : paletteColor(c);
-  }
-  // Whether a cell at pixel position (x, y) that may paint `reach` (relative
-  // to its origin) may paint a pixel of the window (with a pixel to spare for
-  // rounding).
-  bool reachesWindow(float x, float y, const PixelBox& reach) const {
-    return PixelBox{x + reach.x0 - 1, y + reach.y0 - 1, x + reach.x1 + 1, y + reach.y1 + 1}.meets(
-        window_px);
-  }
-  // Whether the cell position is a whole cell of the grid (NaN fails).
-  bool isOnGrid(float column, float row) const {
-    return column >= 0 && row >= 0 && column < static_cast<float>(columns) &&
-           row < static_cast<float>(rows) &&
-           static_cast<float>(static_cast<int>(column)) == column &&
-           static_cast<float>(static_cast<int>(row)) == row;
-  }
-};
-
-// A cell handed to a batch, with whether its background rectangle may be
-// left out (it paints the clear colour over the clear colour only).
-struct RunCell {
-  const Cell* p_cell;
-  bool blank_rectangle;
-};
 
 // What the painting units share while a frame is painted.
 struct PaintContext {
   sf::RenderWindow* p_window = nullptr;
   const sf::Font* p_font = nullptr;
   CellGeometry geometry;
-  FrameGeometry frame;
+  PixelBox window_px = {0, 0, 0, 0};
   BackBuffer* p_buffer = nullptr;
   GlyphCache* p_glyphs = nullptr;
-  TileAtlas* p_atlas = nullptr;
   RenderCounters* p_counters = nullptr;
   // Triangles being built for the next draw call.
   std::vector<sf::Vertex> vertices;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace qw {
 
@@ -25,11 +24,6 @@ struct PixelBox {
     return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
   }
 };
-
-// Replaces `pieces` by what of them lies outside `cut` (at most four boxes
-// each: full-width bands above and below, and the parts left and right of it).
-// `out` is working storage.
-void subtractBox(std::vector<PixelBox>& pieces, const PixelBox& cut, std::vector<PixelBox>& out);
 
 // The first pixel edge at or after the pixel centres a rectangle edge at `v`
 // takes in: the pixels from there on have their centres at or beyond `v`.

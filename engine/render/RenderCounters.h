@@ -9,16 +9,17 @@ namespace qw {
 // and for benchmarks; reading them costs nothing.
 struct RenderCounters {
   // Cells by the way they were painted.
-  std::uint64_t cells_tiled = 0;       // copied from the tile atlas
-  std::uint64_t cells_batched = 0;     // in a batch of rectangles and glyphs
-  std::uint64_t cells_alone = 0;       // off the pixel grid, drawn one by one
-  std::uint64_t cells_dropped = 0;     // all their pixels miss the window
-  std::uint64_t cells_left_blank = 0;  // spaces on the clear colour over the clear colour
+  std::uint64_t cells_tiled = 0;    // written in the grid of tiles
+  std::uint64_t cells_hidden = 0;   // of those, written over in the grid by a later cell
+  std::uint64_t cells_batched = 0;  // in the overlay, at whole pixels
+  std::uint64_t cells_alone = 0;    // in the overlay, off the pixel grid, drawn one by one
+  std::uint64_t cells_dropped = 0;  // all their pixels miss the window
+  std::uint64_t spill_pieces = 0;   // pieces of grid glyphs drawn in other slots
   // Frames.
   std::uint64_t frames_painted = 0;   // painted into the back buffer
   std::uint64_t frames_repeated = 0;  // the frame on screen again: neither painted nor shown
   std::uint64_t frames_shown = 0;     // shown in the window
-  std::uint64_t clears_left_out = 0;  // clears not done: the next draw painted every pixel
+  std::uint64_t clears_left_out = 0;  // clears not done: the grid painted every pixel
 };
 
 }  // namespace qw

@@ -1,17 +1,15 @@
 #include "render/Renderer.h"
 
 #include <SFML/Graphics.hpp>
-#include <array>
-#include <cmath>
 #include <cstdint>
 
 #include "render/BackBuffer.h"
-#include "render/BlankCellSearch.h"
-#include "render/CellBatch.h"
+#include "render/CellGrid.h"
 #include "render/GlyphCache.h"
+#include "render/OverlayPainter.h"
 #include "render/PaintContext.h"
+#include "render/SpillPainter.h"
 #include "render/TileAtlas.h"
-#include "render/TileRun.h"
 
 namespace qw {
 
@@ -23,9 +21,6 @@ namespace {
 // is for a window system that says nothing.
 const int MAX_UNSHOWN_REPEATS = 29;
 
-// How a cell is painted.
-enum class Way { DROPPED, TILE, BATCH, ALONE };
-
 }  // namespace
 
 struct Renderer::Impl {
@@ -33,129 +28,107 @@ struct Renderer::Impl {
   BackBuffer buffer;
   GlyphCache glyphs;
   TileAtlas atlas;
-  TileRun tiles;
-  CellBatch batch;
-  BlankCellSearch blank_cells;
+  CellGrid grid;
+  SpillPainter spills;
+  OverlayPainter overlay;
   RenderCounters counters;
   RenderOptions options;
-  std::vector<RunCell> batch_cells;  // the batch being collected
-  // By byte: its glyph fits a slot, was probed and its tiles look as it does,
-  // so a cell of it on whole cells of the grid is a tile (see wayOf).
-  std::array<bool, 256> sure_tile{};
-  // Every cell on the grid is in reach of the window and at whole pixels.
-  bool grid_in_reach = false;
+  bool is_ready = false;             // the atlas prepared (or tried) and the grid set for it
+  std::vector<std::uint8_t> texels;  // the grid texture's: RGBA per slot
 
   void reset() {
     atlas.release();
     glyphs.attach(context.p_font, context.geometry);
     buffer.attach(context.p_window, &counters);
-    sure_tile.fill(false);
     counters = RenderCounters();
+    is_ready = false;
   }
 
-  // The frame's geometry, and whether every cell on the grid is in reach of
-  // the window when the first and the last are: reach boxes hold the cell's
-  // rectangle and a pixel around it, and grow with the cell's place.
-  void takeFrameGeometry() {
-    FrameGeometry& f = context.frame;
-    f.take(context.geometry, context.p_window->getSize());
-    tiles.startFrame();
-    const Vector offset = context.geometry.rectangleOffset();
-    const float last_x = static_cast<float>(f.columns - 1) * f.cell_w;
-    const float last_y = static_cast<float>(f.rows - 1) * f.cell_h;
-    const auto reach = [&](float x, float y) {
-      return PixelBox{x + offset.getX() - 1, y + offset.getY() - 1,
-                      x + (offset.getX() + f.cell_w) + 1, y + (offset.getY() + f.cell_h) + 1}
-          .meets(f.window_px);
-    };
-    grid_in_reach = options.tiles && atlas.wasTried() && atlas.isReady() && f.columns > 0 &&
-                    f.rows > 0 && last_x + f.cell_w < 1e6f && last_y + f.cell_h < 1e6f &&
-                    reach(0, 0) && reach(last_x, last_y);
+  // What the grid needs of a glyph: its reach, and, when it may tile, whether
+  // its tile looks as it does (the ink probe) and the slots its ink covers.
+  GlyphReach learn(char ch) {
+    const GlyphQuad& q = glyphs.quad(ch);
+    GlyphReach g;
+    g.reach = q.reach;
+    if (!atlas.isReady() || !q.fits_slot)
+      return g;
+    glyphs.staysInCell(ch, atlas);
+    g.tiles = !glyphs.tileDiffers(ch);
+    const PixelBox& lit = glyphs.inkBox(ch);
+    const PixelBox o = context.geometry.rectangleCover(Vector(0, 0));
+    const float w = context.geometry.cellWidth(), h = context.geometry.cellHeight();
+    if (!lit.isEmpty())
+      g.slots = {std::min(floorToInt((lit.x0 - o.x0) / w), 0),
+                 std::max(floorToInt((lit.x1 - 1 - o.x0) / w), 0),
+                 std::min(floorToInt((lit.y0 - o.y0) / h), 0),
+                 std::max(floorToInt((lit.y1 - 1 - o.y0) / h), 0)};
+    return g;
   }
 
-  bool isSureTile(const Cell& cell) const {
-    return sure_tile[static_cast<unsigned char>(cell.ch)] &&
-           context.frame.isOnGrid(cell.position.getX(), cell.position.getY());
+  void prepare() {
+    if (is_ready)
+      return;
+    is_ready = true;
+    if (options.tiles)
+      atlas.prepare(context.geometry, *context.p_font);
+    const sf::Vector2u size = context.p_window->getSize();
+    context.window_px = {0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
+    grid.reset(context.geometry, options.tiles && atlas.isReady(),
+               [this](char ch) { return learn(ch); });
   }
 
-  Way wayOf(const Cell& cell) {
-    if (grid_in_reach && isSureTile(cell))
-      return Way::TILE;
-    const FrameGeometry& f = context.frame;
-    const float column = cell.position.getX();
-    const float row = cell.position.getY();
-    const float x = column * f.cell_w;
-    const float y = row * f.cell_h;
-    if (!std::isfinite(x) || !std::isfinite(y))
-      return Way::DROPPED;
-    const GlyphQuad& q = glyphs.quad(cell.ch);
-    if (!f.reachesWindow(x, y, q.reach))
-      return Way::DROPPED;
-    if (!isPixelAligned(x) || !isPixelAligned(y))
-      return Way::ALONE;
-    if (options.tiles && q.fits_slot && f.isOnGrid(column, row) &&
-        atlas.prepare(context.geometry, *context.p_font)) {
-      tiles.prepare(context);
-      glyphs.staysInCell(cell.ch, atlas);  // found out now, before the run draws anything
-      if (!glyphs.tileDiffers(cell.ch)) {
-        sure_tile[static_cast<unsigned char>(cell.ch)] = true;
-        return Way::TILE;
+  // Copies every slot's tile into the window in one draw: on a buffer taken
+  // as cleared a slot without a writer gets a space on the clear colour (so
+  // every pixel is painted and no clear is needed), on any other it is left
+  // as it is.
+  void paintGrid(const std::vector<Cell>& cells) {
+    const bool on_clear = buffer.isBlank();
+    const int clear_slot =
+        on_clear ? atlas.slotOf(TileAtlas::tileOf(' ', WHITE, buffer.getClearColor())) : 0;
+    const std::vector<std::uint32_t>& writers = grid.writers();
+    texels.resize(writers.size() * 4);
+    std::uint8_t* p_texel = texels.data();
+    for (const std::uint32_t writer : writers) {
+      int slot = clear_slot;
+      if (writer != CellGrid::EMPTY) {
+        const Cell& cell = cells[writer];
+        slot = atlas.slotOf(TileAtlas::tileOf(cell.ch, cell.color, cell.background));
       }
+      const int row = TileAtlas::slotRow(slot);
+      p_texel[0] = static_cast<std::uint8_t>(TileAtlas::slotColumn(slot));
+      p_texel[1] = static_cast<std::uint8_t>(row & 255);
+      p_texel[2] = static_cast<std::uint8_t>(row >> 8);
+      p_texel[3] = writer != CellGrid::EMPTY || on_clear ? 255 : 0;
+      p_texel += 4;
     }
-    return Way::BATCH;
-  }
-
-  // Paints the cells in order: runs of tiles and runs of batched cells each
-  // with one draw, cells off the pixel grid alone between them. `p_blank`,
-  // when not null, tells by cell whether its rectangle may be left out.
-  void paintCells(const Cell* p_begin, const Cell* p_end, const std::uint8_t* p_blank) {
-    Way run = Way::DROPPED;  // the way of the cells collected
-    const auto finish_run = [&]() {
-      if (run == Way::TILE)
-        tiles.flush(context, batch);
-      else if (run == Way::BATCH)
-        batch.paint(context, batch_cells.data(), batch_cells.data() + batch_cells.size());
-      batch_cells.clear();
-    };
-    for (const Cell* p_c = p_begin; p_c != p_end; ++p_c) {
-      const Way way = wayOf(*p_c);
-      if (way == Way::DROPPED) {
-        counters.cells_dropped++;
-        continue;
-      }
-      if (way != run) {
-        finish_run();
-        run = way;
-      }
-      if (way == Way::TILE) {
-        // The cells after it that are tiles for sure join in one go.
-        const Cell* p_stop = p_c + 1;
-        while (grid_in_reach && p_stop != p_end && isSureTile(*p_stop))
-          ++p_stop;
-        tiles.add(atlas, p_c, p_stop);
-        p_c = p_stop - 1;
-      } else if (way == Way::BATCH) {
-        batch_cells.push_back({p_c, p_blank != nullptr && p_blank[p_c - p_begin] != 0});
-      } else {
-        batch.paintAlone(context, *p_c);
-      }
-    }
-    finish_run();
+    atlas.drawNewTiles();
+    atlas.grid().update(texels.data());
+    const PixelBox& b = context.window_px;
+    const sf::Color white = sf::Color::White;
+    const sf::Vertex quad[6] = {PaintContext::vertex(b.x0, b.y0, white, b.x0, b.y0),
+                                PaintContext::vertex(b.x1, b.y0, white, b.x1, b.y0),
+                                PaintContext::vertex(b.x0, b.y1, white, b.x0, b.y1),
+                                PaintContext::vertex(b.x0, b.y1, white, b.x0, b.y1),
+                                PaintContext::vertex(b.x1, b.y0, white, b.x1, b.y0),
+                                PaintContext::vertex(b.x1, b.y1, white, b.x1, b.y1)};
+    sf::RenderStates states(sf::BlendNone);
+    states.shader = on_clear ? &atlas.coverShader() : &atlas.tileShader();
+    buffer.beforeDraw(on_clear);
+    context.p_window->draw(quad, 6, sf::PrimitiveType::Triangles, states);
   }
 
   void paint(const std::vector<Cell>& cells) {
-    takeFrameGeometry();
+    prepare();
     counters.frames_painted++;
-    const bool on_clear = buffer.isBlank();
-    const Color clear_color = buffer.getClearColor();
-    const std::vector<Cell>* p_kept = &cells;
-    const std::uint8_t* p_blank = nullptr;
-    if (on_clear && options.blank_cells && blank_cells.search(context, cells, clear_color)) {
-      p_kept = &blank_cells.cells();
-      p_blank = blank_cells.blankRectangles().data();
+    grid.sort(cells);
+    counters.cells_tiled += grid.gridCells();
+    counters.cells_hidden += grid.hiddenCells();
+    counters.cells_dropped += grid.droppedCells();
+    if (grid.gridCells() > 0) {
+      paintGrid(cells);
+      spills.paint(context, cells, grid);
     }
-    const std::vector<Cell>& kept = *p_kept;
-    paintCells(kept.data(), kept.data() + kept.size(), p_blank);
+    overlay.paint(context, cells, grid.overlay());
     buffer.addPainted(cells);
   }
 };
@@ -172,7 +145,6 @@ void Renderer::attach(sf::RenderWindow& window, const sf::Font& font,
   impl.context.geometry = geometry;
   impl.context.p_buffer = &impl.buffer;
   impl.context.p_glyphs = &impl.glyphs;
-  impl.context.p_atlas = &impl.atlas;
   impl.context.p_counters = &impl.counters;
   impl.reset();
 }
@@ -184,11 +156,13 @@ void Renderer::detach() {
   impl.buffer.attach(nullptr, &impl.counters);
   impl.context.p_window = nullptr;
   impl.context.p_font = nullptr;
+  impl.is_ready = false;
 }
 
 void Renderer::setOptions(const RenderOptions& options) {
   m_p_impl->options = options;
   m_p_impl->buffer.setLeavesOutClears(options.leave_out_clears);
+  m_p_impl->is_ready = false;
 }
 
 const RenderCounters& Renderer::getCounters() const {

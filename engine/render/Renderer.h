@@ -19,24 +19,20 @@ namespace qw {
 // The renderer's shortcuts, each of which can be switched off (for the
 // benchmarks; what is painted stays the same).
 struct RenderOptions {
-  bool tiles = true;             // runs of cells on the grid copied from the tile atlas
-  bool blank_cells = true;       // spaces on the clear colour left out on a cleared buffer
-  bool leave_out_clears = true;  // no clear before a frame that paints every pixel
+  bool tiles = true;             // cells on slots in the grid of tiles (else all in the overlay)
+  bool leave_out_clears = true;  // no clear before a frame whose grid paints every pixel
   bool skip_repeats = true;      // the frame on screen not painted nor shown again
 };
 
 // Paints frames of cells into the back buffer of a window, looking exactly as
 // if each cell's background rectangle (an sf::RectangleShape) and then its
 // glyph (drawCellGlyph: a one-character bold sf::Text, on SFML 3 with the
-// glyph box of SFML 2.5) were drawn in turn. It sorts the cells
-// into runs and hands them on:
-// - cells whose pixels all miss the window are dropped;
-// - on a cleared back buffer, spaces on the clear colour over the clear
-//   colour only are left out (BlankCellSearch);
-// - cells on whole cells of the grid whose glyphs fit a tile go into runs of
-//   tiles copied from an atlas (TileRun, TileAtlas, SpillPainter);
-// - other cells at whole pixels go into batches, cells off the pixel grid are
-//   drawn one by one (CellBatch).
+// glyph box of SFML 2.5) were drawn in turn. The cell grid
+// sorts a frame's cells into a grid of slots, the last write to a slot
+// winning, and an overlay (CellGrid); the grid is drawn in one pass, a shader
+// copying each pixel from its slot's tile in the atlas (TileAtlas), then the
+// glyph parts reaching out of their slots (SpillPainter), then the overlay in
+// order (OverlayPainter). Cells whose pixels all miss the window are dropped.
 // What the back buffer holds, its clears and shows are kept by BackBuffer.
 class Renderer {
  public:

@@ -11,38 +11,39 @@ namespace qw {
 
 namespace {
 
-// Texture coordinates are window pixels measured in cells from the first
-// pixel of cell (0, 0)'s rectangle, so that their whole part is the cell and
-// their fraction the place in its tile. A grid texel holds the column and row
-// of the tile's slot in the atlas. The atlas was rendered to, so its rows are
+// Texture coordinates are window pixels. A pixel lies in a slot of the grid
+// texture (one texel per slot, from the slot at `grid_origin`); the texel
+// holds the column (red) and row (green, blue * 256) of the tile's slot in the
+// atlas, and the pixel takes the tile's pixel at the same place in its cell.
+// Both are read at whole texels. The atlas was rendered to, so its rows are
 // stored bottom up.
-const char* const TILE_VERTEX_SHADER = R"(
+const char* const TILE_VERTEX_SHADER = R"(#version 130
 void main() {
   gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
   gl_TexCoord[0] = gl_MultiTexCoord0;
 }
 )";
-// EMPTY_SHOWS_THROUGH: cells no tile is set for (alpha 0 in the grid) are
-// left as they are. Without it (the copy over every cell of the grid, on a
-// back buffer holding only the clear colour, or to be cleared) each grid
-// texel holds a tile's slot, that of a space on the clear colour where no
-// cell is set: a choice in the shader would cost as much as the copy.
+// EMPTY_SHOWS_THROUGH: slots no tile is set for (alpha 0 in the grid) are
+// left as they are. Without it every slot holds a tile (a choice per pixel
+// would cost about as much as the copy).
 const char* const TILE_FRAGMENT_SHADER = R"(
 uniform sampler2D grid;
 uniform sampler2D atlas;
-uniform vec2 grid_scale;
-uniform vec2 slot_scale;
-uniform vec2 tile_start;
-uniform vec2 cell_scale;
+uniform ivec2 grid_origin;
+uniform ivec2 cell_size;
+uniform ivec2 tile_start;
+uniform int atlas_height;
 void main() {
-  vec2 cell = gl_TexCoord[0].xy;
-  vec4 slot = texture2D(grid, cell * grid_scale);
+  ivec2 p = ivec2(floor(gl_TexCoord[0].xy)) - grid_origin;
+  ivec2 slot = p / cell_size;
+  vec4 tile = texelFetch(grid, slot, 0);
 #ifdef EMPTY_SHOWS_THROUGH
-  if (slot.a < 0.5)
+  if (tile.a < 0.5)
     discard;
 #endif
-  vec2 place = slot.rg * slot_scale + tile_start + fract(cell) * cell_scale;
-  gl_FragColor = texture2D(atlas, vec2(place.x, 1.0 - place.y));
+  ivec3 t = ivec3(tile.rgb * 255.0 + 0.5);
+  ivec2 place = ivec2(t.r, t.g + 256 * t.b) * 2 * cell_size + tile_start + p - slot * cell_size;
+  gl_FragColor = texelFetch(atlas, ivec2(place.x, atlas_height - 1 - place.y), 0);
 }
 )";
 
@@ -78,8 +79,10 @@ bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
   const float h = geometry.cellHeight();
   if (!sf::Shader::isAvailable() || std::floor(w) != w || std::floor(h) != h)
     return false;
-  const unsigned int columns = static_cast<unsigned int>(geometry.columns);
-  const unsigned int rows = static_cast<unsigned int>(geometry.rows);
+  const std::array<int, 2> first = geometry.firstSlot();
+  const std::array<int, 2> last = geometry.lastSlot();
+  const unsigned int columns = static_cast<unsigned int>(last[0] - first[0] + 1);
+  const unsigned int rows = static_cast<unsigned int>(last[1] - first[1] + 1);
   m_p_tile_shader = std::make_unique<sf::Shader>();
   m_p_cover_shader = std::make_unique<sf::Shader>();
   m_p_atlas = std::make_unique<sf::RenderTexture>();
@@ -90,10 +93,10 @@ bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
   const int slot_w = static_cast<int>(2 * w);
   const int slot_h = static_cast<int>(2 * h);
   m_staging_columns = std::clamp(geometry.window_width / std::max(slot_w, 1), 1, TILES_PER_ROW);
-  const std::string empty_shows_through =
-      std::string("#define EMPTY_SHOWS_THROUGH\n") + TILE_FRAGMENT_SHADER;
-  if (!m_p_tile_shader->loadFromMemory(TILE_VERTEX_SHADER, empty_shows_through) ||
-      !m_p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, TILE_FRAGMENT_SHADER) ||
+  const std::string version = "#version 130\n";
+  if (!m_p_tile_shader->loadFromMemory(
+          TILE_VERTEX_SHADER, version + "#define EMPTY_SHOWS_THROUGH\n" + TILE_FRAGMENT_SHADER) ||
+      !m_p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, version + TILE_FRAGMENT_SHADER) ||
       !makeTexture(*m_p_grid, sf::Vector2u(columns, rows)) ||
       !makeTexture(*m_p_staging, sf::Vector2u(static_cast<unsigned int>(m_staging_columns * slot_w),
                                               static_cast<unsigned int>(slot_h))) ||
@@ -118,19 +121,20 @@ bool TileAtlas::resize(int rows) {
   if (!makeTexture(*m_p_atlas, sf::Vector2u(atlas_width, atlas_height)))
     return false;
   m_rows = rows;
-  const sf::Glsl::Vec2 atlas_size(static_cast<float>(atlas_width),
-                                  static_cast<float>(atlas_height));
+  const PixelBox origin = m_geometry.rectangleCover(Vector(0, 0));
+  const std::array<int, 2> first = m_geometry.firstSlot();
+  const int cell_w = static_cast<int>(w), cell_h = static_cast<int>(h);
   for (sf::Shader* p_shader : {m_p_tile_shader.get(), m_p_cover_shader.get()}) {
     sf::Shader& shader = *p_shader;
     shader.setUniform("grid", *m_p_grid);
     shader.setUniform("atlas", m_p_atlas->getTexture());
-    shader.setUniform("grid_scale", sf::Glsl::Vec2(1.f / static_cast<float>(m_geometry.columns),
-                                                   1.f / static_cast<float>(m_geometry.rows)));
-    shader.setUniform("slot_scale",
-                      sf::Glsl::Vec2(255 * 2 * w / atlas_size.x, 255 * 2 * h / atlas_size.y));
-    shader.setUniform("tile_start", sf::Glsl::Vec2(TILE_MARGIN_X * w / atlas_size.x,
-                                                   TILE_MARGIN_Y * h / atlas_size.y));
-    shader.setUniform("cell_scale", sf::Glsl::Vec2(w / atlas_size.x, h / atlas_size.y));
+    shader.setUniform("grid_origin",
+                      sf::Glsl::Ivec2(static_cast<int>(origin.x0) + first[0] * cell_w,
+                                      static_cast<int>(origin.y0) + first[1] * cell_h));
+    shader.setUniform("cell_size", sf::Glsl::Ivec2(cell_w, cell_h));
+    shader.setUniform("tile_start", sf::Glsl::Ivec2(static_cast<int>(TILE_MARGIN_X * w),
+                                                    static_cast<int>(TILE_MARGIN_Y * h)));
+    shader.setUniform("atlas_height", static_cast<int>(atlas_height));
   }
   // A new texture holds nothing: every tile is drawn again, in its slot.
   m_new_tiles = m_tile_in_slot;

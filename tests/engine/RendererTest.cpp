@@ -1,13 +1,16 @@
-// Tests of the renderer on a window of its own, without the display manager:
-// the path each cell takes, which frames are painted, shown or repeated, and
-// which clears are left out, read from its counters and, where a decision
-// changes pixels, from the back buffer. Needs an X server: run under xvfb-run.
+// Tests of the renderer's decisions: where the cell grid puts each cell of a
+// frame (no window needed), and, on a window of its own without the display
+// manager, the path each cell takes, which frames are painted, shown or
+// repeated, and which clears are left out, read from its counters and, where a
+// decision changes pixels, from the back buffer. Needs an X server: run under
+// xvfb-run.
 
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -18,6 +21,7 @@
 #include "DisplayPlatform.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
+#include "render/CellGrid.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
 #include "render/TileAtlas.h"
@@ -57,15 +61,154 @@ std::vector<Cell> block(int count, float x, float y, char ch, Color background =
 RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
   RenderCounters d;
   d.cells_tiled = now.cells_tiled - before.cells_tiled;
+  d.cells_hidden = now.cells_hidden - before.cells_hidden;
   d.cells_batched = now.cells_batched - before.cells_batched;
   d.cells_alone = now.cells_alone - before.cells_alone;
   d.cells_dropped = now.cells_dropped - before.cells_dropped;
-  d.cells_left_blank = now.cells_left_blank - before.cells_left_blank;
+  d.spill_pieces = now.spill_pieces - before.spill_pieces;
   d.frames_painted = now.frames_painted - before.frames_painted;
   d.frames_repeated = now.frames_repeated - before.frames_repeated;
   d.frames_shown = now.frames_shown - before.frames_shown;
   d.clears_left_out = now.clears_left_out - before.clears_left_out;
   return d;
+}
+
+// The grid's decisions, with glyphs of three kinds: 'T' tiles and its ink
+// stays in its slot, 'S' tiles and its ink reaches into the slot on its right,
+// 'N' does not tile. Each reaches its cell's rectangle and the glyph box.
+class CellGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_grid.reset(qw::CellGeometry(), true, [](char ch) {
+      qw::GlyphReach g;
+      g.tiles = ch != 'N';
+      g.reach = {-0.8f, 0, 9, 19.2f};
+      if (ch == 'S')
+        g.slots = {0, 1, 0, 0};
+      return g;
+    });
+  }
+  // The index of the cell written last in the slot of cell (x, y).
+  std::uint32_t writer(int x, int y) const {
+    const std::array<int, 2> first = m_grid.firstSlot();
+    return m_grid.writers().at(
+        static_cast<std::size_t>((y - first[1]) * m_grid.slotColumns() + (x - first[0])));
+  }
+  qw::CellGrid m_grid;
+};
+
+TEST_F(CellGridTest, SlotsCoverTheWindowOneColumnAndRowWiderThanTheCells) {
+  EXPECT_EQ(m_grid.firstSlot(), (std::array<int, 2>{0, -1}));
+  EXPECT_EQ(m_grid.slotColumns(), 129);
+  EXPECT_EQ(m_grid.slotRows(), 49);
+}
+
+TEST_F(CellGridTest, CellsGoToTheGridLastWriteWinningOrToTheOverlay) {
+  const std::uint32_t E = qw::CellGrid::EMPTY;
+  const float nan = std::nanf("");
+  struct Written {
+    int x, y;
+    std::uint32_t writer;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Cell> cells;
+    std::vector<Written> slots;
+    std::vector<std::uint32_t> overlay, spills;
+    std::uint64_t hidden, dropped;
+  };
+  const Case cases[] = {
+      {"last write wins",
+       {cell(5, 5, 'T'), cell(5, 5, 'T'), cell(6, 5, 'T')},
+       {{5, 5, 1}, {6, 5, 2}, {4, 5, E}},
+       {},
+       {},
+       1,
+       0},
+      {"off the cell grid: the overlay",
+       {cell(5.5f, 5, 'T'), cell(5, 6.25f, 'T')},
+       {{5, 5, E}},
+       {0, 1},
+       {},
+       0,
+       0},
+      {"not tiling: the overlay",
+       {cell(3, 3, 'N'), cell(6, 6, 'T')},
+       {{3, 3, E}, {6, 6, 1}},
+       {0},
+       {},
+       0,
+       0},
+      {"meeting an earlier overlay cell: the overlay",
+       {cell(5.5f, 5, 'T'), cell(6, 5, 'T'), cell(20, 5, 'T'), cell(5, 5, 'T')},
+       {{6, 5, E}, {20, 5, 2}, {5, 5, E}},
+       {0, 1, 3},
+       {},
+       0,
+       0},
+      {"under an overlay cell drawn later: the grid",
+       {cell(6, 5, 'T'), cell(5.5f, 5, 'T')},
+       {{6, 5, 0}},
+       {1},
+       {},
+       0,
+       0},
+      {"ink reaching an overlay cell: the overlay",
+       {cell(10.25f, 5, 'N'), cell(9, 5, 'S'), cell(9, 9, 'S')},
+       {{9, 5, E}, {9, 9, 2}},
+       {0, 1},
+       {2},
+       0,
+       0},
+      {"spills listed in order, written over or not",
+       {cell(5, 5, 'S'), cell(5, 5, 'T'), cell(7, 7, 'S')},
+       {{5, 5, 1}, {7, 7, 2}},
+       {},
+       {0, 2},
+       1,
+       0},
+      {"the slots of column 128 and row -1; not column -1",
+       {cell(128, 0, 'T'), cell(0, -1, 'T'), cell(-1, 0, 'T'), cell(0, 47, 'T')},
+       {{128, 0, 0}, {0, -1, 1}, {0, 47, 3}},
+       {2},
+       {},
+       0,
+       0},
+      {"missing the window: dropped",
+       {cell(200, 5, 'T'), cell(nan, 0, 'T'), cell(5, -3, 'T'), cell(-2, 5, 'S'),
+        cell(1e30f, 5, 'T'), cell(5, 49, 'T')},
+       {},
+       {},
+       {},
+       0,
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_grid.sort(c.cells);
+    for (const Written& w : c.slots)
+      EXPECT_EQ(writer(w.x, w.y), w.writer) << w.x << ", " << w.y;
+    EXPECT_EQ(m_grid.overlay(), c.overlay);
+    EXPECT_EQ(m_grid.spills(), c.spills);
+    EXPECT_EQ(m_grid.hiddenCells(), c.hidden);
+    EXPECT_EQ(m_grid.droppedCells(), c.dropped);
+    EXPECT_EQ(m_grid.gridCells() + c.overlay.size() + c.dropped, c.cells.size());
+  }
+}
+
+// Without slots (no atlas) every cell reaching the window is in the overlay.
+TEST(CellGridWithoutSlots, PutsEveryCellInTheOverlay) {
+  qw::CellGrid grid;
+  grid.reset(qw::CellGeometry(), false, [](char) {
+    qw::GlyphReach g;
+    g.tiles = true;
+    g.reach = {-0.8f, 0, 9, 19.2f};
+    return g;
+  });
+  grid.sort({cell(1, 1, 'a'), cell(300, 1, 'b'), cell(2, 2, 'c')});
+  EXPECT_EQ(grid.overlay(), (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(grid.gridCells(), 0u);
+  EXPECT_EQ(grid.droppedCells(), 1u);
 }
 
 // A window of 1024 x 768 pixels with the renderer attached, 8 x 16 cells.
@@ -99,27 +242,26 @@ class RendererTest : public ::testing::Test {
 TEST_F(RendererTest, CellsTakeTheWayTheirPlaceAndLookAllow) {
   qw::RenderOptions no_tiles;
   no_tiles.tiles = false;
-  qw::RenderOptions no_blank_search;
-  no_blank_search.blank_cells = false;
-  // A space over a glyph paints over its ink; one beside it has none under it.
-  const std::vector<Cell> glyph_then_space = {cell(5, 5, 'W'), cell(5, 5, ' '), cell(7, 5, ' ')};
+  // Cells over one another: the last on a slot wins; one off the grid and
+  // one on the grid over it, which joins the overlay.
+  const std::vector<Cell> written_over = {cell(5, 5, 'W'), cell(5, 5, ' '), cell(7, 5, ' ')};
+  const std::vector<Cell> over_overlay = {cell(5.5f, 5, 'A'), cell(6, 5, 'B'), cell(9, 9, 'C')};
   struct Case {
     const char* what;
     std::vector<Cell> cells;
     qw::RenderOptions options;
-    std::uint64_t tiled, batched, alone, dropped, left_blank;
+    std::uint64_t tiled, hidden, batched, alone, dropped;
   };
   const Case cases[] = {
       {"a full screen on the grid", fullScreen(), {}, 6144, 0, 0, 0, 0},
-      {"a short run on the grid", block(100, 3, 3, 'A'), {}, 0, 100, 0, 0, 0},
-      {"whole pixels between cells", block(300, 3.125f, 3, 'A'), {}, 0, 300, 0, 0, 0},
-      {"off the pixel grid", block(50, 3.37f, 3.61f, 'A'), {}, 0, 0, 50, 0, 0},
-      {"outside the window", block(40, 200, 100, 'A'), {}, 0, 0, 0, 40, 0},
-      {"spaces on the clear colour", block(300, 0, 0, ' '), {}, 0, 0, 0, 0, 300},
-      {"spaces on another colour", block(300, 0, 0, ' ', qw::BLUE), {}, 300, 0, 0, 0, 0},
-      {"spaces over ink", glyph_then_space, {}, 0, 2, 0, 0, 1},
-      {"tiles off", fullScreen(), no_tiles, 0, 6144, 0, 0, 0},
-      {"blank search off", block(300, 0, 0, ' '), no_blank_search, 300, 0, 0, 0, 0},
+      {"a short run on the grid", block(100, 3, 3, 'A'), {}, 100, 0, 0, 0, 0},
+      {"whole pixels between cells", block(300, 3.125f, 3, 'A'), {}, 0, 0, 300, 0, 0},
+      {"off the pixel grid", block(50, 3.37f, 3.61f, 'A'), {}, 0, 0, 0, 50, 0},
+      {"outside the window", block(40, 200, 100, 'A'), {}, 0, 0, 0, 0, 40},
+      {"spaces", block(300, 0, 0, ' '), {}, 300, 0, 0, 0, 0},
+      {"written over", written_over, {}, 3, 1, 0, 0, 0},
+      {"on the grid over an overlay cell", over_overlay, {}, 1, 0, 2, 0, 0},
+      {"tiles off", fullScreen(), no_tiles, 0, 0, 6144, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,12 +271,47 @@ TEST_F(RendererTest, CellsTakeTheWayTheirPlaceAndLookAllow) {
     m_renderer.paint(c.cells);
     const RenderCounters d = since(before, counters());
     EXPECT_EQ(d.cells_tiled, c.tiled);
+    EXPECT_EQ(d.cells_hidden, c.hidden);
     EXPECT_EQ(d.cells_batched, c.batched);
     EXPECT_EQ(d.cells_alone, c.alone);
     EXPECT_EQ(d.cells_dropped, c.dropped);
-    EXPECT_EQ(d.cells_left_blank, c.left_blank);
     EXPECT_EQ(d.frames_painted, 1u);
   }
+}
+
+// The glyphs of the shipped font whose ink leaves their slot have it drawn in
+// the slots beside them only where those slots' writers came earlier.
+TEST_F(RendererTest, InkLeavingItsSlotIsDrawnOverEarlierNeighboursOnly) {
+  // Find a glyph whose ink reaches out of its slot: drawn alone, its pieces
+  // are drawn in the slots it reaches.
+  char spilling = 0;
+  std::uint64_t pieces = 0;
+  for (char c = 33; c < 127 && spilling == 0; c++) {
+    m_renderer.clear(qw::BLACK);
+    const RenderCounters before = counters();
+    m_renderer.paint({cell(20, 20, c)});
+    pieces = since(before, counters()).spill_pieces;
+    if (pieces > 0)
+      spilling = c;
+  }
+  ASSERT_NE(spilling, 0) << "no glyph of the font leaves its slot";
+  // Neighbours written before it leave its pieces drawn; written after, none.
+  std::vector<Cell> before_it, after_it;
+  for (int dy = -1; dy <= 1; dy++)
+    for (int dx = -1; dx <= 1; dx++)
+      if (dx != 0 || dy != 0)
+        before_it.push_back(cell(static_cast<float>(20 + dx), static_cast<float>(20 + dy), ' '));
+  after_it = before_it;
+  before_it.push_back(cell(20, 20, spilling));
+  after_it.insert(after_it.begin(), cell(20, 20, spilling));
+  m_renderer.clear(qw::BLACK);
+  RenderCounters start = counters();
+  m_renderer.paint(before_it);
+  EXPECT_EQ(since(start, counters()).spill_pieces, pieces) << spilling;
+  m_renderer.clear(qw::BLACK);
+  start = counters();
+  m_renderer.paint(after_it);
+  EXPECT_EQ(since(start, counters()).spill_pieces, 0u) << spilling;
 }
 
 // The frame on screen is not shown again while the back buffer would show it
@@ -211,9 +388,9 @@ TEST_F(RendererTest, RepeatsAreShownAgainOnceIn30StepsAndAfterAnExposure) {
   EXPECT_EQ(d.frames_repeated, 0u);
 }
 
-// After a frame whose first draw painted the whole window the clear is left
-// out; a frame that does not paint every pixel first has it done, and shows
-// nothing of the frame before.
+// A frame with cells in the grid paints every pixel (slots without a writer
+// get the clear colour), so its clear is left out; a frame of overlay cells
+// only has the clear done first, and shows nothing of the frame before.
 TEST_F(RendererTest, ClearsAreLeftOutOnlyBeforeFramesPaintingEveryPixel) {
   struct Step {
     const char* what;
@@ -221,11 +398,12 @@ TEST_F(RendererTest, ClearsAreLeftOutOnlyBeforeFramesPaintingEveryPixel) {
     std::uint64_t left_out;  // counted so far
   };
   const Step steps[] = {
-      {"full screen after a clear", fullScreen(0), 0},
-      {"full screen: its clear left out", fullScreen(1), 1},
+      {"full screen after a clear", fullScreen(0), 1},
       {"another: left out", fullScreen(2), 2},
-      {"a few cells: cleared first", block(20, 0, 0, 'A'), 2},
-      {"full screen after a few cells", fullScreen(3), 2},
+      {"a few cells on the grid: left out", block(20, 0, 0, 'A'), 3},
+      {"a few cells off the grid: cleared first", block(20, 0.5f, 0.5f, 'A'), 3},
+      {"full screen after them", fullScreen(3), 4},
+      {"off the grid again", block(20, 0.5f, 0.5f, 'A'), 4},
   };
   m_renderer.clear(qw::BLACK);
   const RenderCounters start = counters();
