@@ -1,4 +1,5 @@
 #include <SFML/Graphics.hpp>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -29,10 +30,15 @@ struct DisplayManager::Impl {
   DisplayPlatform platform;
   Renderer renderer;
   bool loss_said = false;
+  CellGeometry geometry;
+  // By byte: the code point drawCh() draws, in the code page set.
+  std::array<char32_t, 256> code_of{};
+  bool told_missing_glyph = false;
 };
 
 DisplayManager::DisplayManager() : m_p_impl(new Impl) {
   setType("DisplayManager");
+  setCodePage(CodePage::Default);
 }
 
 DisplayManager::~DisplayManager() {
@@ -114,6 +120,8 @@ int DisplayManager::startUp() {
   geometry.rows = m_window_vertical_chars;
   geometry.window_width = m_window_horizontal_pixels;
   geometry.window_height = m_window_vertical_pixels;
+  impl.geometry = geometry;
+  impl.told_missing_glyph = false;
   impl.renderer.attach(*impl.p_window, impl.font, geometry);
 
   std::string font_file = firstExistingFile(fontSearchOrder(m_font_file));
@@ -201,8 +209,58 @@ int DisplayManager::drawCh(Vector world_pos, char ch, Color color) const {
         WARNING, "Invalid color provided. Using default quillwing color for character.");
     color = COLOR_DEFAULT;
   }
-  m_frame.add(Cell{world_pos, ch, color, m_background_color});
+  m_frame.add(Cell{world_pos, m_p_impl->code_of[static_cast<unsigned char>(ch)], toRgb(color),
+                   toRgb(m_background_color)});
   return 0;
+}
+
+int DisplayManager::drawCell(Vector world_pos, char32_t ch, Rgb fg, Rgb bg) const {
+  Impl& impl = *m_p_impl;
+  if (impl.p_window == nullptr)
+    return -1;
+  if (ch >= 128 && !impl.told_missing_glyph &&
+      !hasGlyph(impl.font, ch, impl.geometry.glyphSize())) {
+    impl.told_missing_glyph = true;
+    LogManager::getInstance().writeLog(
+        WARNING,
+        "qw::DisplayManager::drawCell() - The font has no glyph for U+%04X. Drawing its "
+        "replacement glyph (said once a run).",
+        static_cast<unsigned int>(ch));
+  }
+  m_frame.add(Cell{world_pos, ch, fg, bg});
+  return 0;
+}
+
+int DisplayManager::drawString(Vector world_pos, const std::string& utf8, Justification just,
+                               Rgb fg, Rgb bg) const {
+  if (m_p_impl->p_window == nullptr)
+    return -1;
+  const std::u32string codes = decodeUtf8(utf8);
+  const float length = static_cast<float>(codes.size());
+  float x = world_pos.getX();
+  if (just == JUSTIFY_CENTER)
+    x -= length * 0.5f;
+  else if (just == JUSTIFY_RIGHT)
+    x -= length;
+  for (std::size_t i = 0; i < codes.size(); i++)
+    drawCell(Vector(x + static_cast<float>(i), world_pos.getY()), codes[i], fg, bg);
+  return 0;
+}
+
+int DisplayManager::setCodePage(CodePage code_page) {
+  m_code_page = code_page;
+  for (int byte = 0; byte < 256; byte++) {
+    const char c = static_cast<char>(byte);
+    m_p_impl->code_of[static_cast<std::size_t>(byte)] =
+        code_page == CodePage::Cp437 && (byte >= 128 || (byte >= 1 && byte <= 31))
+            ? cp437CodePoint(static_cast<unsigned char>(byte))
+            : static_cast<char32_t>(sf::String(c)[0]);
+  }
+  return 0;
+}
+
+CodePage DisplayManager::getCodePage() const {
+  return m_code_page;
 }
 
 int DisplayManager::drawString(Vector world_pos, std::string str, Justification just,

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include <qw/FrameBuffer.h>
+#include <qw/utility.h>
 
 namespace qw {
 
@@ -23,8 +24,8 @@ void FrameBuffer::swap(std::vector<Cell>& other) {
 std::string FrameBuffer::asText(int left, int top, int width, int height) const {
   if (width <= 0 || height <= 0)
     return std::string();
-  std::vector<std::string> rows(static_cast<std::size_t>(height),
-                                std::string(static_cast<std::size_t>(width), ' '));
+  std::vector<std::u32string> rows(static_cast<std::size_t>(height),
+                                   std::u32string(static_cast<std::size_t>(width), U' '));
   for (const Cell& cell : m_cells) {
     const double col = std::floor(static_cast<double>(cell.position.getX())) - left;
     const double row = std::floor(static_cast<double>(cell.position.getY())) - top;
@@ -35,7 +36,8 @@ std::string FrameBuffer::asText(int left, int top, int width, int height) const 
   for (int r = 0; r < height; r++) {
     if (r > 0)
       text += '\n';
-    text += rows[static_cast<std::size_t>(r)];
+    for (const char32_t code : rows[static_cast<std::size_t>(r)])
+      text += encodeUtf8(code);
   }
   return text;
 }

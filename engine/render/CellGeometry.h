@@ -4,6 +4,7 @@
 #include <array>
 
 #include <qw/Color.h>
+#include <qw/Rgb.h>
 #include <qw/Vector.h>
 
 #include "render/PixelBox.h"
@@ -61,5 +62,8 @@ struct CellGeometry {
 // The window colour of an engine colour: SFML's predefined colour of the same
 // name, white for any value outside 0..7.
 sf::Color paletteColor(Color color);
+inline sf::Color windowColor(Rgb rgb) {
+  return sf::Color(rgb.r, rgb.g, rgb.b);
+}
 
 }  // namespace qw

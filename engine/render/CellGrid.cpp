@@ -11,6 +11,7 @@ void CellGrid::reset(const CellGeometry& geometry, bool use_slots, Learn learn) 
   m_use_slots = use_slots;
   m_learn = std::move(learn);
   m_known.fill(false);
+  m_glyphs.clear();
   m_first = geometry.firstSlot();
   const std::array<int, 2> last = geometry.lastSlot();
   m_columns = std::max(last[0] - m_first[0] + 1, 0);
@@ -19,6 +20,17 @@ void CellGrid::reset(const CellGeometry& geometry, bool use_slots, Learn learn) 
   m_writers.assign(slots, EMPTY);
   m_marks.assign(slots, 0);
   m_frame = 0;
+}
+
+const GlyphReach& CellGrid::learn(char32_t code) {
+  if (code < m_low.size()) {
+    m_low[code] = m_learn(code);
+    m_known[code] = true;
+    return m_low[code];
+  }
+  const auto found = m_glyphs.find(code);
+  return found != m_glyphs.end() ? found->second
+                                 : m_glyphs.emplace(code, m_learn(code)).first->second;
 }
 
 void CellGrid::sort(const std::vector<Cell>& cells) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <qw/FrameBuffer.h>
@@ -45,8 +46,8 @@ struct GlyphReach {
 class CellGrid {
  public:
   static constexpr std::uint32_t EMPTY = 0xffffffffu;
-  // Tells what a glyph is like, the first time a byte is met.
-  using Learn = std::function<GlyphReach(char)>;
+  // Tells what a glyph is like, the first time its code point is met.
+  using Learn = std::function<GlyphReach(char32_t)>;
 
   // Sorts frames of cells of `geometry` from now on; with `use_slots` false
   // every cell reaching the window goes into the overlay.
@@ -62,13 +63,10 @@ class CellGrid {
   // The grid cells whose ink leaves their slot, and the overlay cells, in order.
   const std::vector<std::uint32_t>& spills() const { return m_spills; }
   const std::vector<std::uint32_t>& overlay() const { return m_overlay; }
-  const GlyphReach& glyph(char ch) {
-    const unsigned char byte = static_cast<unsigned char>(ch);
-    if (!m_known[byte]) {
-      m_glyphs[byte] = m_learn(ch);
-      m_known[byte] = true;
-    }
-    return m_glyphs[byte];
+  const GlyphReach& glyph(char32_t code) {
+    if (code < m_low.size() && m_known[code])
+      return m_low[code];
+    return learn(code);
   }
 
   // Of the last frame sorted: cells written in the grid, those of them
@@ -78,14 +76,17 @@ class CellGrid {
   std::uint64_t droppedCells() const { return m_dropped_cells; }
 
  private:
+  const GlyphReach& learn(char32_t code);
   bool meetsOverlay(int column, int row, const std::array<int, 4>& slots) const;
   void addToOverlay(std::uint32_t index, float x, float y, const PixelBox& reach);
 
   CellGeometry m_geometry;
   bool m_use_slots = false;
   Learn m_learn;
+  // The first code points' without a look-up.
   std::array<bool, 256> m_known{};
-  std::array<GlyphReach, 256> m_glyphs;
+  std::array<GlyphReach, 256> m_low;
+  std::unordered_map<char32_t, GlyphReach> m_glyphs;
   int m_columns = 0, m_rows = 0;
   std::array<int, 2> m_first = {0, 0};
   std::vector<std::uint32_t> m_writers;

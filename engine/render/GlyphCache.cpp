@@ -22,22 +22,21 @@ void GlyphCache::attach(const sf::Font* p_font, const CellGeometry& geometry) {
 }
 
 void GlyphCache::release() {
-  m_cached.fill(false);
-  m_quads = {};
-  m_stays_in_cell.fill(-1);
-  m_tile_differs.fill(false);
+  m_entries.clear();
+  m_low.fill(nullptr);
   m_p_probe.reset();
   m_p_text.reset();
 }
 
-void GlyphCache::load(GlyphQuad& q, char ch) {
-  m_cached[static_cast<unsigned char>(ch)] = true;
+GlyphCache::Entry& GlyphCache::load(char32_t code) {
+  Entry& e = m_entries[code];
+  if (code < m_low.size())
+    m_low[code] = &e;
+  GlyphQuad& q = e.quad;
   const unsigned int size = m_geometry.glyphSize();
   const Vector offset = m_geometry.rectangleOffset();
   q.reach = {offset.getX(), offset.getY(), offset.getX() + m_geometry.cellWidth(),
              offset.getY() + m_geometry.cellHeight()};
-  // The code point a one-character string built from `ch` holds.
-  const std::uint32_t code = static_cast<std::uint32_t>(sf::String(ch)[0]);
   if (code != U' ' && code != U'\t' && code != U'\n' && code != U'\r') {
     const CellGlyph glyph = cellGlyph(*m_p_font, code, size);
     const std::array<float, 4>& b = glyph.bounds;
@@ -61,10 +60,10 @@ void GlyphCache::load(GlyphQuad& q, char ch) {
   const float top = cover.y0 - TileAtlas::TILE_MARGIN_Y * m_geometry.cellHeight();
   q.fits_slot = !q.visible || (q.left >= left && q.right <= left + 2 * m_geometry.cellWidth() &&
                                q.top >= top && q.bottom <= top + 2 * m_geometry.cellHeight());
+  return e;
 }
 
-bool GlyphCache::probe(char ch, TileAtlas& atlas) {
-  const unsigned char byte = static_cast<unsigned char>(ch);
+bool GlyphCache::probe(char32_t code, Entry& e, TileAtlas& atlas) {
   const float w = m_geometry.cellWidth();
   const float h = m_geometry.cellHeight();
   if (m_p_probe == nullptr) {
@@ -76,18 +75,18 @@ bool GlyphCache::probe(char ch, TileAtlas& atlas) {
   }
   if (m_p_probe == nullptr) {
     // Without a probe nothing is known to stay in its cell or to tile alike.
-    m_stays_in_cell[byte] = 0;
-    m_tile_differs[byte] = true;
-    m_ink_boxes[byte] = {-w, -h, 3 * w, 2 * h};
+    e.stays_in_cell = 0;
+    e.tile_differs = true;
+    e.ink = {-w, -h, 3 * w, 2 * h};
     return false;
   }
-  const int tile = TileAtlas::tileOf(ch, WHITE, BLACK);
-  atlas.slotOf(tile);
+  const int slot = atlas.slotOf(TileKey{code, toRgb(WHITE), toRgb(BLACK)});
   atlas.drawNewTiles();
   sf::RenderTexture& probe = *m_p_probe;
   probe.clear(sf::Color::Black);
-  drawCellGlyph(probe, *m_p_text, ch, m_geometry.glyphSize(), sf::Color::White, sf::Vector2f(w, h));
-  sf::Sprite copy = makeSprite(atlas.texture(), atlas.slotRect(tile));
+  drawCellGlyph(probe, *m_p_text, code, m_geometry.glyphSize(), sf::Color::White,
+                sf::Vector2f(w, h));
+  sf::Sprite copy = makeSprite(atlas.texture(), atlas.slotRect(slot));
   copy.setPosition(sf::Vector2f(4 * w, 0));
   probe.draw(copy, sf::RenderStates(sf::BlendNone));
   probe.display();
@@ -102,7 +101,7 @@ bool GlyphCache::probe(char ch, TileAtlas& atlas) {
       differs = differs || pixelAt(image, static_cast<unsigned int>(cover.x0) + x,
                                    static_cast<unsigned int>(cover.y0) + y) !=
                                pixelAt(image, tile_x + x, tile_y + y);
-  m_tile_differs[byte] = differs;
+  e.tile_differs = differs;
   PixelBox ink = {0, 0, 0, 0};
   bool spills = false;
   for (unsigned int y = 0; y < image.getSize().y; y++) {
@@ -118,8 +117,8 @@ bool GlyphCache::probe(char ch, TileAtlas& atlas) {
       spills = spills || !(cx > cover.x0 && cx < cover.x1 && cy > cover.y0 && cy < cover.y1);
     }
   }
-  m_ink_boxes[byte] = ink;
-  m_stays_in_cell[byte] = spills ? 0 : 1;
+  e.ink = ink;
+  e.stays_in_cell = spills ? 0 : 1;
   return !spills;
 }
 

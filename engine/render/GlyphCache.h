@@ -3,6 +3,7 @@
 #include <SFML/Graphics.hpp>
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 #include "render/CellGeometry.h"
 #include "render/PixelBox.h"
@@ -26,8 +27,8 @@ struct GlyphQuad {
   bool fits_slot = true;
 };
 
-// The glyph quads of one font at the cells' character size, by character
-// byte, and what the ink probe found out about each.
+// The glyph quads of one font at the cells' character size, by code point,
+// and what the ink probe found out about each.
 // Invariants:
 // - size and style never change, so a quad, once loaded, stays right: its
 //   texture rectangle stays valid when the font's page texture grows (which
@@ -45,38 +46,44 @@ class GlyphCache {
   void attach(const sf::Font* p_font, const CellGeometry& geometry);
   void release();
 
-  const GlyphQuad& quad(char ch) {
-    GlyphQuad& q = m_quads[static_cast<unsigned char>(ch)];
-    if (!m_cached[static_cast<unsigned char>(ch)])
-      load(q, ch);
-    return q;
-  }
+  const GlyphQuad& quad(char32_t code) { return entry(code).quad; }
   const sf::Texture& page() const { return m_p_font->getTexture(m_geometry.glyphSize()); }
 
   // Whether the glyph's ink, at whole pixels, lies inside the cell's
   // background rectangle: then nothing but the cell's own rectangle and glyph
   // decides the look of those pixels. Probes the glyph on first use (the
   // atlas must be prepared).
-  bool staysInCell(char ch, TileAtlas& atlas) {
-    const signed char known = m_stays_in_cell[static_cast<unsigned char>(ch)];
-    return known >= 0 ? known == 1 : probe(ch, atlas);
+  bool staysInCell(char32_t code, TileAtlas& atlas) {
+    Entry& e = entry(code);
+    return e.stays_in_cell >= 0 ? e.stays_in_cell == 1 : probe(code, e, atlas);
   }
   // After staysInCell(): the glyph's lit pixels, relative to the cell's
   // pixel origin, and whether its tiles look other than it does in the window.
-  const PixelBox& inkBox(char ch) const { return m_ink_boxes[static_cast<unsigned char>(ch)]; }
-  bool tileDiffers(char ch) const { return m_tile_differs[static_cast<unsigned char>(ch)]; }
+  const PixelBox& inkBox(char32_t code) { return entry(code).ink; }
+  bool tileDiffers(char32_t code) { return entry(code).tile_differs; }
 
  private:
-  void load(GlyphQuad& q, char ch);
-  bool probe(char ch, TileAtlas& atlas);
+  struct Entry {
+    GlyphQuad quad;
+    signed char stays_in_cell = -1;  // 1 yes, 0 no, -1 not probed yet
+    PixelBox ink = {0, 0, 0, 0};
+    bool tile_differs = false;
+  };
+  Entry& entry(char32_t code) {
+    if (code < m_low.size() && m_low[code] != nullptr)
+      return *m_low[code];
+    const auto found = m_entries.find(code);
+    return found != m_entries.end() ? found->second : load(code);
+  }
+  Entry& load(char32_t code);
+  bool probe(char32_t code, Entry& e, TileAtlas& atlas);
 
   const sf::Font* m_p_font = nullptr;
   CellGeometry m_geometry;
-  std::array<bool, 256> m_cached{};
-  std::array<GlyphQuad, 256> m_quads;
-  std::array<signed char, 256> m_stays_in_cell;  // 1 yes, 0 no, -1 not probed yet
-  std::array<PixelBox, 256> m_ink_boxes;
-  std::array<bool, 256> m_tile_differs{};
+  // Entries stay where they are as the map grows; the first code points are
+  // found without a look-up.
+  std::unordered_map<char32_t, Entry> m_entries;
+  std::array<Entry*, 256> m_low{};
   std::unique_ptr<sf::RenderTexture> m_p_probe;
   std::unique_ptr<sf::Text> m_p_text;
 };

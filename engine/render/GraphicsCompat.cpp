@@ -17,9 +17,8 @@ CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size)
   return {{b.position.x, b.position.y, b.size.x, b.size.y},
           {t.position.x, t.position.y, t.size.x, t.size.y}};
 }
-void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsigned int size,
                    sf::Color color, sf::Vector2f position) {
-  const std::uint32_t code = sf::String(ch)[0];
   if (code == U' ' || code == U'\t' || code == U'\n' || code == U'\r')
     return;
   const sf::Font& font = text.getFont();
@@ -56,6 +55,12 @@ sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
 bool openFont(sf::Font& font, const std::string& path) {
   return font.openFromFile(path);
 }
+sf::String codeString(char32_t code) {
+  return sf::String(code);
+}
+bool hasGlyph(const sf::Font& font, char32_t code, unsigned int) {
+  return font.hasGlyph(code);
+}
 std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
   return std::make_unique<sf::RenderWindow>(sf::VideoMode(size, 32), sf::String(title),
                                             sf::Style::Titlebar, sf::State::Windowed,
@@ -76,9 +81,9 @@ CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size)
           {glyph.textureRect.left, glyph.textureRect.top, glyph.textureRect.width,
            glyph.textureRect.height}};
 }
-void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsigned int size,
                    sf::Color color, sf::Vector2f position) {
-  text.setString(sf::String(ch));
+  text.setString(codeString(code));
   text.setStyle(sf::Text::Bold);
   text.setCharacterSize(size);
   text.setFillColor(color);
@@ -97,6 +102,14 @@ sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
 }
 bool openFont(sf::Font& font, const std::string& path) {
   return font.loadFromFile(path);
+}
+sf::String codeString(char32_t code) {
+  return sf::String(static_cast<sf::Uint32>(code));
+}
+bool hasGlyph(const sf::Font& font, char32_t code, unsigned int size) {
+  const sf::Glyph& glyph = font.getGlyph(code, size, true);
+  const sf::Glyph& missing = font.getGlyph(0x10FFFF, size, true);
+  return glyph.advance != missing.advance || glyph.bounds != missing.bounds;
 }
 std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
   return std::make_unique<sf::RenderWindow>(sf::VideoMode(size.x, size.y, 32), sf::String(title),

@@ -30,16 +30,19 @@ struct CellGlyph {
 };
 CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size);
 
-// Draws the cell glyph of `ch` in `color`, the pen's top left at `position`
+// Draws the cell glyph of code point `code` in `color`, the pen's top left at `position`
 // (a one-character text's position): on SFML 2.5 as a bold text of `size`
 // (`text`, reused, is of the font), on SFML 3 as that text's one quad with
 // the cell glyph's box. Whitespace and carriage returns draw nothing.
-void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsigned int size,
                    sf::Color color, sf::Vector2f position);
 
 // A text of `font`, holding `string` at `size` (SFML 3 has no text without a font).
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
                                    unsigned int size);
+
+// A one-character string of code point `code`.
+sf::String codeString(char32_t code);
 
 // A sprite showing the rectangle (left, top, width, height) of `texture`.
 sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect);
@@ -49,6 +52,12 @@ sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y);
 // A window of `size` pixels at 32 bits per pixel with a title bar only,
 // windowed, with default context settings.
 std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title);
+
+// Whether the font has a glyph of its own for `code` (else its replacement
+// glyph is drawn). SFML 2.5 cannot say: there it is a glyph whose bold form at
+// `size` differs in advance or bounds from that of U+10FFFF, which no font
+// maps.
+bool hasGlyph(const sf::Font& font, char32_t code, unsigned int size);
 
 // Opens a font file; false when it cannot be read or is no font.
 bool openFont(sf::Font& font, const std::string& path);

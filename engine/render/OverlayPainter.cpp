@@ -23,13 +23,13 @@ void OverlayPainter::paint(PaintContext& context, const std::vector<Cell>& cells
     }
     context.p_counters->cells_batched++;
     const PixelBox cover = geometry.rectangleCover(p).within(window_box);
-    context.addQuad(cover, paletteColor(cell.background), cover, PixelBox{1, 1, 1, 1});
+    context.addQuad(cover, windowColor(cell.background), cover, PixelBox{1, 1, 1, 1});
     const GlyphQuad& q = glyphs.quad(cell.ch);
     if (!q.visible)
       continue;
     const PixelBox whole = {p.getX() + q.left, p.getY() + q.top, p.getX() + q.right,
                             p.getY() + q.bottom};
-    context.addQuad(whole.within(window_box), paletteColor(cell.color), whole,
+    context.addQuad(whole.within(window_box), windowColor(cell.color), whole,
                     PixelBox{q.u1, q.v1, q.u2, q.v2});
   }
   flush(context);
@@ -59,7 +59,7 @@ void OverlayPainter::paintAlone(PaintContext& context, const Cell& cell) {
   const sf::Texture& page = glyphs.page();
 
   // A rectangle's fan: its centre, its four corners, the first corner again.
-  const sf::Color fill = paletteColor(cell.background);
+  const sf::Color fill = windowColor(cell.background);
   const sf::Vector2f corners[4] = {sf::Vector2f(0, 0), sf::Vector2f(cell_width, 0),
                                    sf::Vector2f(cell_width, cell_height),
                                    sf::Vector2f(0, cell_height)};
@@ -77,7 +77,7 @@ void OverlayPainter::paintAlone(PaintContext& context, const Cell& cell) {
 
   if (!q.visible)
     return;
-  const sf::Color ink = paletteColor(cell.color);
+  const sf::Color ink = windowColor(cell.color);
   const sf::Vertex top_left = PaintContext::vertex(q.left, q.top, ink, q.u1, q.v1);
   const sf::Vertex top_right = PaintContext::vertex(q.right, q.top, ink, q.u2, q.v1);
   const sf::Vertex bottom_left = PaintContext::vertex(q.left, q.bottom, ink, q.u1, q.v2);

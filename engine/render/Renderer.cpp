@@ -35,9 +35,17 @@ struct Renderer::Impl {
   RenderOptions options;
   bool is_ready = false;             // the atlas prepared (or tried) and the grid set for it
   std::vector<std::uint8_t> texels;  // the grid texture's: RGBA per slot
+  // By slot: the tile its writer had last, and its slot in the atlas (to
+  // spare a look-up where a slot keeps its tile from frame to frame).
+  struct LastTile {
+    TileKey key;
+    int slot;
+  };
+  std::vector<LastTile> last_tiles;
 
   void reset() {
     atlas.release();
+    last_tiles.clear();
     glyphs.attach(context.p_font, context.geometry);
     buffer.attach(context.p_window, &counters);
     counters = RenderCounters();
@@ -46,7 +54,7 @@ struct Renderer::Impl {
 
   // What the grid needs of a glyph: its reach, and, when it may tile, whether
   // its tile looks as it does (the ink probe) and the slots its ink covers.
-  GlyphReach learn(char ch) {
+  GlyphReach learn(char32_t ch) {
     const GlyphQuad& q = glyphs.quad(ch);
     GlyphReach g;
     g.reach = q.reach;
@@ -74,7 +82,7 @@ struct Renderer::Impl {
     const sf::Vector2u size = context.p_window->getSize();
     context.window_px = {0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
     grid.reset(context.geometry, options.tiles && atlas.isReady(),
-               [this](char ch) { return learn(ch); });
+               [this](char32_t ch) { return learn(ch); });
   }
 
   // Copies every slot's tile into the window in one draw: on a buffer taken
@@ -84,16 +92,22 @@ struct Renderer::Impl {
   void paintGrid(const std::vector<Cell>& cells) {
     const bool on_clear = buffer.isBlank();
     const int clear_slot =
-        on_clear ? atlas.slotOf(TileAtlas::tileOf(' ', WHITE, buffer.getClearColor())) : 0;
+        on_clear ? atlas.slotOf(TileKey{U' ', toRgb(WHITE), toRgb(buffer.getClearColor())}) : 0;
     const std::vector<std::uint32_t>& writers = grid.writers();
     texels.resize(writers.size() * 4);
+    last_tiles.resize(writers.size(), LastTile{TileKey{0, {0, 0, 0}, {0, 0, 0}}, -1});
     std::uint8_t* p_texel = texels.data();
+    LastTile* p_last = last_tiles.data();
     for (const std::uint32_t writer : writers) {
       int slot = clear_slot;
       if (writer != CellGrid::EMPTY) {
         const Cell& cell = cells[writer];
-        slot = atlas.slotOf(TileAtlas::tileOf(cell.ch, cell.color, cell.background));
+        const TileKey key = {cell.ch, cell.color, cell.background};
+        if (p_last->slot < 0 || !(p_last->key == key))
+          *p_last = LastTile{key, atlas.slotOf(key)};
+        slot = p_last->slot;
       }
+      p_last++;
       const int row = TileAtlas::slotRow(slot);
       p_texel[0] = static_cast<std::uint8_t>(TileAtlas::slotColumn(slot));
       p_texel[1] = static_cast<std::uint8_t>(row & 255);
@@ -120,6 +134,9 @@ struct Renderer::Impl {
   void paint(const std::vector<Cell>& cells) {
     prepare();
     counters.frames_painted++;
+    // Room for a frame's tiles and the probe's (a few per new glyph).
+    if (atlas.isReady() && atlas.forgetIfFull(static_cast<int>(grid.writers().size()) + 256))
+      last_tiles.clear();
     grid.sort(cells);
     counters.cells_tiled += grid.gridCells();
     counters.cells_hidden += grid.hiddenCells();
@@ -157,6 +174,7 @@ void Renderer::detach() {
   impl.context.p_window = nullptr;
   impl.context.p_font = nullptr;
   impl.is_ready = false;
+  impl.last_tiles.clear();
 }
 
 void Renderer::setOptions(const RenderOptions& options) {

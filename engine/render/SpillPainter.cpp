@@ -32,7 +32,7 @@ void SpillPainter::paint(PaintContext& context, const std::vector<Cell>& cells, 
     const PixelBox whole = {px + q.left, py + q.top, px + q.right, py + q.bottom};
     const PixelBox ink =
         PixelBox{px + lit.x0, py + lit.y0, px + lit.x1, py + lit.y1}.within(context.window_px);
-    const sf::Color color = paletteColor(cell.color);
+    const sf::Color color = windowColor(cell.color);
     for (int r = std::max(own_row + reach[2], 0); r <= std::min(own_row + reach[3], rows - 1);
          r++) {
       for (int c = std::max(own_column + reach[0], 0);

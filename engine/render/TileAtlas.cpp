@@ -49,7 +49,7 @@ void main() {
 
 }  // namespace
 
-TileAtlas::TileAtlas() : m_slot_of(TILE_COUNT, -1) {}
+TileAtlas::TileAtlas() = default;
 
 TileAtlas::~TileAtlas() = default;
 
@@ -63,10 +63,19 @@ void TileAtlas::release() {
   m_p_grid.reset();
   m_tried = false;
   m_is_ready = false;
-  std::fill(m_slot_of.begin(), m_slot_of.end(), -1);
+  m_slot_of.clear();
   m_tile_in_slot.clear();
   m_rows = 0;
-  m_new_tiles.clear();
+  m_new_slots.clear();
+}
+
+bool TileAtlas::forgetIfFull(int tiles) {
+  if (getTileCount() + tiles <= MAX_ROWS * TILES_PER_ROW)
+    return false;
+  m_slot_of.clear();
+  m_tile_in_slot.clear();
+  m_new_slots.clear();
+  return true;
 }
 
 bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
@@ -74,7 +83,6 @@ bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
     return m_is_ready;
   m_tried = true;
   m_geometry = geometry;
-  m_p_font = &font;
   const float w = geometry.cellWidth();
   const float h = geometry.cellHeight();
   if (!sf::Shader::isAvailable() || std::floor(w) != w || std::floor(h) != h)
@@ -137,17 +145,23 @@ bool TileAtlas::resize(int rows) {
     shader.setUniform("atlas_height", static_cast<int>(atlas_height));
   }
   // A new texture holds nothing: every tile is drawn again, in its slot.
-  m_new_tiles = m_tile_in_slot;
+  m_new_slots.clear();
+  for (int slot = 0; slot < getTileCount(); slot++)
+    m_new_slots.push_back(slot);
   return true;
 }
 
-int TileAtlas::assign(int tile) {
-  const int slot = static_cast<int>(m_tile_in_slot.size());
-  if (slot >= m_rows * TILES_PER_ROW && !resize(std::min(2 * m_rows, TILE_COUNT / TILES_PER_ROW)))
-    return 0;  // the driver refused a larger texture: the tile shows slot 0's look
+int TileAtlas::slotOf(const TileKey& tile) {
+  const auto found = m_slot_of.find(tile);
+  if (found != m_slot_of.end())
+    return found->second;
+  const int slot = getTileCount();
+  if (slot >= m_rows * TILES_PER_ROW &&
+      (m_rows >= MAX_ROWS || !resize(std::min(2 * m_rows, MAX_ROWS))))
+    return 0;  // full, or the driver refused a larger texture: slot 0's look
   m_tile_in_slot.push_back(tile);
-  m_slot_of[static_cast<std::size_t>(tile)] = slot;
-  m_new_tiles.push_back(tile);
+  m_slot_of.emplace(tile, slot);
+  m_new_slots.push_back(slot);
   return slot;
 }
 
@@ -155,23 +169,22 @@ sf::Vector2u TileAtlas::getSize() const {
   return m_p_atlas == nullptr ? sf::Vector2u(0, 0) : m_p_atlas->getSize();
 }
 
-std::array<int, 4> TileAtlas::slotRect(int tile) const {
+std::array<int, 4> TileAtlas::slotRect(int slot) const {
   const int slot_w = static_cast<int>(2 * m_geometry.cellWidth());
   const int slot_h = static_cast<int>(2 * m_geometry.cellHeight());
-  const int slot = m_slot_of[static_cast<std::size_t>(tile)];
   return {slotColumn(slot) * slot_w, slotRow(slot) * slot_h, slot_w, slot_h};
 }
 
 void TileAtlas::drawNewTiles() {
-  if (m_new_tiles.empty())
+  if (m_new_slots.empty())
     return;
   const std::size_t staged = static_cast<std::size_t>(m_staging_columns);
-  for (std::size_t first = 0; first < m_new_tiles.size(); first += staged) {
-    const std::size_t last = std::min(first + staged, m_new_tiles.size());
-    drawStaged(m_new_tiles.data() + first, m_new_tiles.data() + last);
+  for (std::size_t first = 0; first < m_new_slots.size(); first += staged) {
+    const std::size_t last = std::min(first + staged, m_new_slots.size());
+    drawStaged(m_new_slots.data() + first, m_new_slots.data() + last);
   }
   m_p_atlas->display();
-  m_new_tiles.clear();
+  m_new_slots.clear();
 }
 
 void TileAtlas::drawStaged(const int* p_begin, const int* p_end) {
@@ -185,26 +198,23 @@ void TileAtlas::drawStaged(const int* p_begin, const int* p_end) {
   sf::Text& text = *m_p_text;
   staging.clear(sf::Color::Transparent);
   m_copy.clear();
-  for (const int* p_tile = p_begin; p_tile != p_end; ++p_tile) {
-    const int tile = *p_tile;
-    const int ch = tile / (TILE_COLORS * TILE_COLORS);
-    const Color color = Color(tile / TILE_COLORS % TILE_COLORS);
-    const Color background = Color(tile % TILE_COLORS);
+  for (const int* p_slot = p_begin; p_slot != p_end; ++p_slot) {
+    const int slot = *p_slot;
+    const TileKey& tile = m_tile_in_slot[static_cast<std::size_t>(slot)];
     // The staging slot's corner, and the pixel origin of a cell whose
     // rectangle covers the tile in it.
-    const int k = static_cast<int>(p_tile - p_begin);
+    const int k = static_cast<int>(p_slot - p_begin);
     const float sx = static_cast<float>(k) * slot_w;
     const float sy = 0;
     const float x = sx + TILE_MARGIN_X * w - cover.x0;
     const float y = sy + TILE_MARGIN_Y * h - cover.y0;
     rectangle.setSize(sf::Vector2f(w, h));
-    rectangle.setFillColor(paletteColor(background));
+    rectangle.setFillColor(windowColor(tile.background));
     rectangle.setPosition(sf::Vector2f(x + offset.getX(), y + offset.getY()));
     staging.draw(rectangle, sf::RenderStates::Default);
-    drawCellGlyph(staging, text, static_cast<char>(ch), m_geometry.glyphSize(), paletteColor(color),
+    drawCellGlyph(staging, text, tile.code, m_geometry.glyphSize(), windowColor(tile.color),
                   sf::Vector2f(x, y));
     // The staging slot onto the tile's slot, whole pixels onto whole pixels.
-    const int slot = m_slot_of[static_cast<std::size_t>(tile)];
     const float ax = static_cast<float>(slotColumn(slot)) * slot_w;
     const float ay = static_cast<float>(slotRow(slot)) * slot_h;
     const sf::Color white = sf::Color::White;

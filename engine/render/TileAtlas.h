@@ -3,23 +3,36 @@
 #include <SFML/Graphics.hpp>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
-#include <qw/Color.h>
+#include <qw/Rgb.h>
 
 #include "render/CellGeometry.h"
 
 namespace qw {
 
-// The tiles: every (character byte, glyph colour, background colour) a frame
+// A tile: a character's glyph in a colour on a background colour.
+struct TileKey {
+  char32_t code;
+  Rgb color, background;
+  bool operator==(const TileKey& o) const {
+    return code == o.code && color == o.color && background == o.background;
+  }
+};
+
+// The tiles: every (code point, glyph colour, background colour) a frame
 // uses, drawn once the literal way (the cell's rectangle shape, then its cell
 // glyph, drawCellGlyph) and kept in a render texture, and the shaders that copy
 // them into the window through a grid texture holding each cell's tile slot.
 // Invariants:
 // - the atlas holds the tiles in use only: each tile gets the next free slot
 //   when first needed, and the texture grows by rows when they are all taken
-//   (then every tile is drawn again, in the slot it had);
+//   (then every tile is drawn again, in the slot it had); when a frame may
+//   not fit in what is left, forgetIfFull() forgets every tile first, before
+//   any is used in it;
 // - a tile sits in a slot of twice the cell's size, TILE_MARGIN cells in from
 //   the slot's corner, so that a glyph reaching out of its cell when the tile
 //   is drawn paints only its own slot; its rectangle covers the tile's pixels
@@ -37,18 +50,13 @@ namespace qw {
 //   window goes.
 class TileAtlas {
  public:
-  static constexpr int TILE_COLORS = 8;
-  static constexpr int TILE_COUNT = 256 * TILE_COLORS * TILE_COLORS;
   static constexpr int TILES_PER_ROW = 128;
   static constexpr float TILE_MARGIN_X = 0.5f;
   static constexpr float TILE_MARGIN_Y = 0.5f;
-  // Rows of slots the atlas starts with (a title screen's tiles fit in one).
+  // Rows of slots the atlas starts with (a title screen's tiles fit in one),
+  // and the most it grows to.
   static constexpr int FIRST_ROWS = 1;
-
-  static int tileOf(char ch, Color color, Color background) {
-    return static_cast<unsigned char>(ch) * TILE_COLORS * TILE_COLORS +
-           static_cast<int>(color) * TILE_COLORS + static_cast<int>(background);
-  }
+  static constexpr int MAX_ROWS = 128;
 
   TileAtlas();
   ~TileAtlas();
@@ -57,54 +65,59 @@ class TileAtlas {
   // and font; false when any cannot be made (then no cell is a tile).
   bool prepare(const CellGeometry& geometry, const sf::Font& font);
   bool isReady() const { return m_is_ready; }
-  bool wasTried() const { return m_tried; }
   // Forgets every texture and tile (the window goes, or gets another font).
   void release();
+  // Before a frame that may need `tiles` new ones: forgets every tile when
+  // they might not fit (true then).
+  bool forgetIfFull(int tiles);
 
-  // By tile: its slot, or -1 while it has none (to read slots fast).
-  const std::int32_t* slots() const { return m_slot_of.data(); }
   // The tile's slot, given it (and the tile queued to be drawn) on first use.
-  int slotOf(int tile) {
-    const std::int32_t slot = m_slot_of[static_cast<std::size_t>(tile)];
-    return slot >= 0 ? slot : assign(tile);
-  }
+  int slotOf(const TileKey& tile);
   // Draws the queued tiles.
   void drawNewTiles();
 
   // A slot's column and row in the atlas, as a grid texel holds them.
   static int slotColumn(int slot) { return slot % TILES_PER_ROW; }
   static int slotRow(int slot) { return slot / TILES_PER_ROW; }
-  // The tile's slot in the atlas texture (after slotOf()): left, top, width, height.
-  std::array<int, 4> slotRect(int tile) const;
+  // The slot's rectangle in the atlas texture: left, top, width, height.
+  std::array<int, 4> slotRect(int slot) const;
   // Slots given out, and the atlas's size in pixels.
   int getTileCount() const { return static_cast<int>(m_tile_in_slot.size()); }
   sf::Vector2u getSize() const;
   const sf::Texture& texture() const { return m_p_atlas->getTexture(); }
-  // Cells' tile slots (column, row in the red and green bytes), one texel per
-  // cell of the grid; alpha 255 where a cell is set (see tileShader()).
+  // Slots' tiles (column in red, row in green + 256 * blue), one texel per
+  // slot of the grid; alpha 255 where a tile is set (see tileShader()).
   sf::Texture& grid() { return *m_p_grid; }
-  // Copies each covered pixel's tile; pixels of unset grid cells stay as
-  // they are.
+  // Copies each pixel's tile; pixels of slots without a tile stay as they are.
   sf::Shader& tileShader() { return *m_p_tile_shader; }
-  // The same, for a grid with every cell set (no choice per pixel).
+  // The same, for a grid with a tile in every slot (no choice per pixel).
   sf::Shader& coverShader() { return *m_p_cover_shader; }
 
  private:
-  int assign(int tile);
-  // Sizes the atlas for `rows` rows of slots and sets the shaders' scales.
+  struct KeyHash {
+    std::size_t operator()(const TileKey& k) const {
+      const std::uint64_t colors = (static_cast<std::uint64_t>(k.color.r) << 40) |
+                                   (static_cast<std::uint64_t>(k.color.g) << 32) |
+                                   (static_cast<std::uint64_t>(k.color.b) << 24) |
+                                   (static_cast<std::uint64_t>(k.background.r) << 16) |
+                                   (static_cast<std::uint64_t>(k.background.g) << 8) |
+                                   k.background.b;
+      return std::hash<std::uint64_t>()((colors * 0x9E3779B97F4A7C15ull) ^ k.code);
+    }
+  };
+  // Sizes the atlas for `rows` rows of slots and sets the shaders' uniforms.
   bool resize(int rows);
   // Draws the tiles in the staging texture and copies them into their slots.
   void drawStaged(const int* p_begin, const int* p_end);
 
   CellGeometry m_geometry;
-  const sf::Font* m_p_font = nullptr;
   bool m_tried = false;
   bool m_is_ready = false;
-  std::vector<std::int32_t> m_slot_of;  // by tile, -1 for none
-  std::vector<int> m_tile_in_slot;      // by slot
+  std::unordered_map<TileKey, int, KeyHash> m_slot_of;
+  std::vector<TileKey> m_tile_in_slot;  // by slot
   int m_rows = 0;                       // rows of slots the atlas holds
   int m_staging_columns = 0;            // slots in the staging texture's one row
-  std::vector<int> m_new_tiles;
+  std::vector<int> m_new_slots;
   std::vector<sf::Vertex> m_copy;  // quads from the staging texture into slots
   std::unique_ptr<sf::Shader> m_p_tile_shader;
   std::unique_ptr<sf::Shader> m_p_cover_shader;

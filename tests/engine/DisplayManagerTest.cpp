@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <qw/CodePage.h>
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
@@ -408,8 +409,8 @@ TEST_F(DisplayTest, DrawStringJustification) {
       EXPECT_FLOAT_EQ(cells[i].position.getX(), c.first_x + static_cast<float>(i));
       EXPECT_FLOAT_EQ(cells[i].position.getY(), 3.5f);
       EXPECT_EQ(cells[i].ch, "hello"[i]);
-      EXPECT_EQ(cells[i].color, qw::CYAN);
-      EXPECT_EQ(cells[i].background, qw::BLACK);
+      EXPECT_EQ(cells[i].color, qw::toRgb(qw::CYAN));
+      EXPECT_EQ(cells[i].background, qw::toRgb(qw::BLACK));
     }
     ASSERT_EQ(display().swapBuffers(), 0);
     EXPECT_TRUE(display().getFrameCells().empty());
@@ -439,8 +440,8 @@ TEST_F(DisplayTest, InvalidColorWarnsPerCharacterAndDrawsWhite) {
   const std::vector<Cell>& cells = display().getFrameCells();
   ASSERT_EQ(cells.size(), 5u);
   for (int i = 0; i < 4; i++)
-    EXPECT_EQ(cells[i].color, qw::WHITE) << i;
-  EXPECT_EQ(cells[4].color, qw::RED);
+    EXPECT_EQ(cells[i].color, qw::toRgb(qw::WHITE)) << i;
+  EXPECT_EQ(cells[4].color, qw::toRgb(qw::RED));
   EXPECT_EQ(qwtest::logCount(CHAR_WARNING), 4);
 
   ASSERT_EQ(display().renderFrame(), 0);
@@ -462,7 +463,7 @@ TEST_F(DisplayTest, InvalidColorWarnsPerCharacterAndDrawsWhite) {
 TEST_F(DisplayTest, BackgroundColor) {
   EXPECT_EQ(display().setBackgroundColor(qw::BLUE), 0);
   display().drawCh(Vector(0, 0), 'a', qw::RED);
-  EXPECT_EQ(display().getFrameCells().at(0).background, qw::BLUE);
+  EXPECT_EQ(display().getFrameCells().at(0).background, qw::toRgb(qw::BLUE));
   ASSERT_EQ(display().swapBuffers(), 0);
   sf::Image image = display().captureFrame();  // the next frame starts blue
   for (unsigned y = 0; y < 768; y += 7)
@@ -473,7 +474,7 @@ TEST_F(DisplayTest, BackgroundColor) {
   EXPECT_EQ(display().setBackgroundColor(Color(8)), -1);
   EXPECT_EQ(qwtest::logCount(BACKGROUND_WARNING), 1);
   display().drawCh(Vector(0, 0), 'a', qw::RED);
-  EXPECT_EQ(display().getFrameCells().at(0).background, qw::WHITE);
+  EXPECT_EQ(display().getFrameCells().at(0).background, qw::toRgb(qw::WHITE));
   ASSERT_EQ(display().swapBuffers(), 0);
   image = display().captureFrame();
   EXPECT_EQ(qwtest::pixel(image, 0, 0), sf::Color::White);
@@ -490,6 +491,10 @@ struct SceneOp {
   Vector position;
   char ch;
   Color color;
+  // A cell of drawCell(): a code point and colours of its own.
+  bool is_rich = false;
+  char32_t code = 0;
+  qw::Rgb fg = {0, 0, 0}, bg = {0, 0, 0};
 };
 
 SceneOp ch(float x, float y, char c, Color color) {
@@ -497,6 +502,9 @@ SceneOp ch(float x, float y, char c, Color color) {
 }
 SceneOp background(Color color) {
   return SceneOp{true, Vector(), ' ', color};
+}
+SceneOp richCell(float x, float y, char32_t code, qw::Rgb fg, qw::Rgb bg) {
+  return SceneOp{false, Vector(x, y), ' ', qw::WHITE, true, code, fg, bg};
 }
 
 // Mixed characters (spaces and punctuation included), all eight colours and an
@@ -652,11 +660,16 @@ void drawPlain(sf::RenderWindow& window, const sf::Font& font, const std::vector
     }
     const Vector p = qw::spacesToPixels(op.position);
     rectangle.setSize(sf::Vector2f(w, h));
-    rectangle.setFillColor(background);
+    rectangle.setFillColor(op.is_rich ? sf::Color(op.bg.r, op.bg.g, op.bg.b) : background);
     qwtest::place(rectangle, p.getX() - w / 10, p.getY() + h / 5);
     window.draw(rectangle, sf::RenderStates::Default);
-    qwtest::drawCellGlyph(window, text, op.ch, static_cast<unsigned>(2 * (w < h ? w : h)),
-                          dm.mapQuillwingColorToSFMLColor(op.color), p.getX(), p.getY());
+    const unsigned size = static_cast<unsigned>(2 * (w < h ? w : h));
+    if (op.is_rich)
+      qwtest::drawCellGlyph(window, text, op.code, size, sf::Color(op.fg.r, op.fg.g, op.fg.b),
+                            p.getX(), p.getY());
+    else
+      qwtest::drawCellGlyph(window, text, op.ch, size, dm.mapQuillwingColorToSFMLColor(op.color),
+                            p.getX(), p.getY());
   }
 }
 
@@ -664,6 +677,8 @@ void drawQueued(DisplayManager& dm, const std::vector<SceneOp>& ops) {
   for (const SceneOp& op : ops) {
     if (op.is_background)
       dm.setBackgroundColor(op.color);
+    else if (op.is_rich)
+      dm.drawCell(op.position, op.code, op.fg, op.bg);
     else
       dm.drawCh(op.position, op.ch, op.color);
   }
@@ -737,8 +752,10 @@ class DisplayRenderTest : public DisplayTest {
   // anti-aliased edges): the scene is drawn again with spaces only.
   int glyphPixels(const sf::Font& font, std::vector<SceneOp> ops, sf::Color clear,
                   const sf::Image& plain) {
-    for (SceneOp& op : ops)
+    for (SceneOp& op : ops) {
       op.ch = ' ';
+      op.code = U' ';
+    }
     window().clear(clear);
     drawPlain(window(), font, ops);
     return compare(plain, display().captureFrame()).pixels;
@@ -772,6 +789,125 @@ TEST_F(DisplayRenderTest, GlyphsCachedAcrossTextureGrowthLookTheSame) {
 TEST_F(DisplayRenderTest, RandomScenesLookLikePlainDrawing) {
   expectSameLook({randomScene(1, 3000, false), randomScene(2, 3000, false),
                   randomScene(3, 3000, true), randomScene(6, 3000, true)});
+}
+
+// Cells of any colour and any character: code points of several scripts and
+// symbol blocks (box drawing, blocks, card suits), one the font may not hold,
+// in random colours of their own, on whole cells, whole pixels and anywhere,
+// over a full screen of them and among palette cells.
+std::vector<SceneOp> richScene(unsigned seed, int count) {
+  const char32_t codes[] = {U'A',      U'z',      U'@',          U'\u00e9', U'\u00df', U'\u00f1',
+                            U'\u00bf', U'\u2500', U'\u2502',     U'\u253c', U'\u2554', U'\u2588',
+                            U'\u2591', U'\u2593', U'\u2665',     U'\u2660', U'\u263a', U'\u03c0',
+                            U'\u0416', U'\u20ac', U'\U0001F600', U' '};
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> code(0, static_cast<int>(std::size(codes)) - 1);
+  std::uniform_int_distribution<int> channel(0, 255);
+  std::uniform_real_distribution<float> x(-1.0f, 129.0f);
+  std::uniform_real_distribution<float> y(-1.0f, 49.0f);
+  const auto rgb = [&]() {
+    return qw::Rgb{static_cast<std::uint8_t>(channel(random)),
+                   static_cast<std::uint8_t>(channel(random)),
+                   static_cast<std::uint8_t>(channel(random))};
+  };
+  std::vector<SceneOp> ops;
+  for (int row = 0; row < 48; row++)
+    for (int column = 0; column < 128; column++)
+      ops.push_back(richCell(static_cast<float>(column), static_cast<float>(row),
+                             codes[code(random)], rgb(), rgb()));
+  for (int i = 0; i < count; i++) {
+    float px = x(random);
+    float py = y(random);
+    if (i % 3 < 2) {
+      const float step = i % 3 == 0 ? 1.0f : 0.125f;
+      px = std::floor(px / step) * step;
+      py = std::floor(py / step) * step;
+    }
+    if (i % 5 == 0)
+      ops.push_back(ch(px, py, static_cast<char>(33 + i % 90), Color(i % 8)));
+    else
+      ops.push_back(richCell(px, py, codes[code(random)], rgb(), rgb()));
+  }
+  return ops;
+}
+
+TEST_F(DisplayRenderTest, RichCellsLookLikePlainDrawing) {
+  expectSameLook({richScene(41, 2000), richScene(42, 2000)});
+}
+
+// With code page 437, drawCh() of bytes 1 to 31 and 128 to 255 draws the
+// IBM PC's glyphs: pixel for pixel their code points drawn the plain way.
+TEST_F(DisplayRenderTest, CodePage437BytesLookLikeTheirCodePoints) {
+  ASSERT_EQ(display().getCodePage(), qw::CodePage::Default);
+  ASSERT_EQ(display().setCodePage(qw::CodePage::Cp437), 0);
+  std::vector<SceneOp> bytes, codes;
+  for (int b = 1; b < 256; b++) {
+    const float x = static_cast<float>(b % 64) * 2;
+    const float y = 4.0f + static_cast<float>(b / 64) * 3;
+    const Color color = Color(1 + b % 7);
+    bytes.push_back(ch(x, y, static_cast<char>(b), color));
+    codes.push_back(richCell(x, y, qw::cp437CodePoint(static_cast<unsigned char>(b)),
+                             qw::toRgb(color), qw::toRgb(qw::BLACK)));
+  }
+  EXPECT_EQ(qw::cp437CodePoint(1), U'\u263a');
+  EXPECT_EQ(qw::cp437CodePoint(179), U'\u2502');
+  EXPECT_EQ(qw::cp437CodePoint(219), U'\u2588');
+  EXPECT_EQ(qw::cp437CodePoint(65), U'A');
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  window().clear(sf::Color::Black);
+  drawPlain(window(), font, codes);
+  const sf::Image plain = display().captureFrame();
+  window().clear(sf::Color::Black);
+  drawQueued(display(), bytes);
+  ASSERT_EQ(display().getFrameCells().at(178).ch, U'\u2502');
+  ASSERT_EQ(display().renderFrame(), 0);
+  const sf::Image fast = display().captureFrame();
+  EXPECT_GT(glyphPixels(font, codes, sf::Color::Black, plain), 100);
+  const Difference d = compare(plain, fast);
+  EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at (" << d.first_x
+                         << ", " << d.first_y << ")";
+  // Back to the default: byte 179 is drawn as the byte's own character.
+  ASSERT_EQ(display().setCodePage(qw::CodePage::Default), 0);
+  display().drawCh(Vector(1, 1), static_cast<char>(179), qw::WHITE);
+  EXPECT_NE(display().getFrameCells().back().ch, U'\u2502');
+}
+
+// drawString() with UTF-8 text places one cell per code point, justified by
+// the count of code points, in the string's two colours; a malformed byte is
+// U+FFFD. A code point the font lacks is said once a run.
+TEST_F(DisplayTest, Utf8StringsDrawOneCellPerCodePoint) {
+  const qw::Rgb fg = {10, 200, 30}, bg = {250, 5, 99};
+  struct Case {
+    const char* text;
+    qw::Justification just;
+    std::u32string codes;
+    float first_x;
+  };
+  const Case cases[] = {
+      {"h\u00e9\u2500\U0001F600", qw::JUSTIFY_LEFT, U"h\u00e9\u2500\U0001F600", 10.0f},
+      {"h\u00e9\u2500\U0001F600", qw::JUSTIFY_CENTER, U"h\u00e9\u2500\U0001F600", 8.0f},
+      {"\u2554\u2550\u2557", qw::JUSTIFY_RIGHT, U"\u2554\u2550\u2557", 7.0f},
+      {"a\xff\xc3", qw::JUSTIFY_LEFT, U"a\ufffd\ufffd", 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(display().drawString(Vector(10, 2), c.text, c.just, fg, bg), 0);
+    const std::vector<Cell>& cells = display().getFrameCells();
+    ASSERT_EQ(cells.size(), c.codes.size());
+    for (std::size_t i = 0; i < cells.size(); i++) {
+      EXPECT_FLOAT_EQ(cells[i].position.getX(), c.first_x + static_cast<float>(i));
+      EXPECT_EQ(cells[i].ch, c.codes[i]);
+      EXPECT_EQ(cells[i].color, fg);
+      EXPECT_EQ(cells[i].background, bg);
+    }
+    ASSERT_EQ(display().swapBuffers(), 0);
+  }
+  const std::string missing = "The font has no glyph for U+";
+  display().drawCell(Vector(1, 1), U'\U0010FFFD', fg, bg);
+  display().drawCell(Vector(2, 1), U'\U0010FFFC', fg, bg);
+  EXPECT_EQ(qwtest::logCount(missing), 1);
+  EXPECT_EQ(display().frameAsText(1, 1, 2, 1), "\U0010FFFD\U0010FFFC");
 }
 
 // A full screen of cells, as a game's background sprite draws it first every

@@ -12,7 +12,7 @@ using qw::FrameBuffer;
 using qw::Vector;
 
 Cell cell(float x, float y, char ch, qw::Color color = qw::WHITE) {
-  return Cell{Vector(x, y), ch, color, qw::BLACK};
+  return Cell{Vector(x, y), static_cast<unsigned char>(ch), qw::toRgb(color), qw::toRgb(qw::BLACK)};
 }
 
 // A picture as a sprite draws it, and what a reader of the frame sees: the

@@ -34,7 +34,7 @@ class FrameTest : public ::testing::Test {
 
 struct Placed {
   float x, y;
-  char ch;
+  char32_t ch;
 };
 
 // The queued cells as (x, y, character), in drawing order.
@@ -61,7 +61,7 @@ TEST_F(FrameTest, DrawCentresTheFrameOnThePosition) {
             (std::vector<Placed>{
                 {9, 4, '1'}, {10, 4, '2'}, {11, 4, '3'}, {9, 5, '4'}, {10, 5, '5'}, {11, 5, '6'}}));
   for (const qw::Cell& c : display.getFrameCells())
-    EXPECT_EQ(c.color, qw::RED);
+    EXPECT_EQ(c.color, qw::toRgb(qw::RED));
 }
 
 TEST_F(FrameTest, FramesCoverTheirRectangle) {
@@ -98,7 +98,7 @@ TEST_F(FrameTest, SpacesPaintTheirCells) {
   ASSERT_EQ(cells.size(), 6u);
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(cells[3 + i].ch, ' ');
-    EXPECT_EQ(cells[3 + i].color, qw::BLUE);
+    EXPECT_EQ(cells[3 + i].color, qw::toRgb(qw::BLUE));
     EXPECT_EQ(cells[3 + i].position.getX(), 9.0f + static_cast<float>(i));
     EXPECT_EQ(cells[3 + i].position.getY(), 5.0f);
   }

@@ -34,7 +34,8 @@ using qw::RenderCounters;
 using qw::Vector;
 
 Cell cell(float x, float y, char ch, Color color = qw::WHITE, Color background = qw::BLACK) {
-  return Cell{Vector(x, y), ch, color, background};
+  return Cell{Vector(x, y), static_cast<unsigned char>(ch), qw::toRgb(color),
+              qw::toRgb(background)};
 }
 
 // Every cell of the 128 x 48 grid, glyphs in varied colours; `shift` gives
@@ -79,7 +80,7 @@ RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
 class CellGridTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_grid.reset(qw::CellGeometry(), true, [](char ch) {
+    m_grid.reset(qw::CellGeometry(), true, [](char32_t ch) {
       qw::GlyphReach g;
       g.tiles = ch != 'N';
       g.reach = {-0.8f, 0, 9, 19.2f};
@@ -199,7 +200,7 @@ TEST_F(CellGridTest, CellsGoToTheGridLastWriteWinningOrToTheOverlay) {
 // Without slots (no atlas) every cell reaching the window is in the overlay.
 TEST(CellGridWithoutSlots, PutsEveryCellInTheOverlay) {
   qw::CellGrid grid;
-  grid.reset(qw::CellGeometry(), false, [](char) {
+  grid.reset(qw::CellGeometry(), false, [](char32_t) {
     qw::GlyphReach g;
     g.tiles = true;
     g.reach = {-0.8f, 0, 9, 19.2f};
@@ -440,10 +441,10 @@ TEST(TileAtlasTest, HoldsTheTilesInUseInSlotsThatStay) {
   const unsigned slot_w = 16, slot_h = 32;  // twice the cell
   EXPECT_EQ(atlas.getTileCount(), 0);
   EXPECT_EQ(atlas.getSize(), sf::Vector2u(128 * slot_w, qw::TileAtlas::FIRST_ROWS * slot_h));
-  std::vector<int> tiles;
-  for (int ch = 33; ch < 33 + 90; ch++)
+  std::vector<qw::TileKey> tiles;
+  for (char32_t ch = 33; ch < 33 + 90; ch++)
     for (int color = 0; color < 8; color++)
-      tiles.push_back(qw::TileAtlas::tileOf(static_cast<char>(ch), Color(color), qw::BLACK));
+      tiles.push_back({ch, qw::toRgb(Color(color)), qw::toRgb(qw::BLACK)});
   for (std::size_t i = 0; i < tiles.size(); i++)
     ASSERT_EQ(atlas.slotOf(tiles[i]), static_cast<int>(i));
   atlas.drawNewTiles();
@@ -454,7 +455,8 @@ TEST(TileAtlasTest, HoldsTheTilesInUseInSlotsThatStay) {
   // Redrawn after the growth: the slot of a yellow 'A' on black has yellow
   // ink (at any intensity) and nothing else but black.
   const sf::Image image = atlas.texture().copyToImage();
-  const std::array<int, 4> rect = atlas.slotRect(qw::TileAtlas::tileOf('A', qw::YELLOW, qw::BLACK));
+  const std::array<int, 4> rect =
+      atlas.slotRect(atlas.slotOf({U'A', qw::toRgb(qw::YELLOW), qw::toRgb(qw::BLACK)}));
   int yellow = 0, other = 0;
   for (int y = rect[1]; y < rect[1] + rect[3]; y++)
     for (int x = rect[0]; x < rect[0] + rect[2]; x++) {
@@ -481,14 +483,20 @@ TEST(TileAtlasTest, TilesLookAsTheirCellsDrawnInTheWindowHoweverTallTheAtlas) {
   ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
   qw::TileAtlas atlas;
   ASSERT_TRUE(atlas.prepare(qw::CellGeometry(), font));
-  // Tiles of every byte, colour and background in a mixed order, as a game
-  // meets them; one more than 64 full rows of slots.
-  std::vector<int> tiles(qw::TileAtlas::TILE_COUNT);
+  // Tiles of the first 256 code points in every colour on every background,
+  // in a mixed order, as a game meets them; one more than 64 full rows of
+  // slots.
+  std::vector<int> tiles(256 * 8 * 8);
   std::iota(tiles.begin(), tiles.end(), 0);
   std::shuffle(tiles.begin(), tiles.end(), std::mt19937(5));
   tiles.resize(64 * qw::TileAtlas::TILES_PER_ROW + 1);
+  // A tile number's key: code point * 64 + colour * 8 + background.
+  const auto key = [](int tile) {
+    return qw::TileKey{static_cast<char32_t>(tile / 64), qw::toRgb(Color(tile / 8 % 8)),
+                       qw::toRgb(Color(tile % 8))};
+  };
   for (std::size_t i = 0; i < tiles.size(); i++) {
-    ASSERT_EQ(atlas.slotOf(tiles[i]), static_cast<int>(i));
+    ASSERT_EQ(atlas.slotOf(key(tiles[i])), static_cast<int>(i));
     if (i % 1000 == 999)
       atlas.drawNewTiles();  // the tiles of a frame, drawn before it is painted
   }
@@ -514,7 +522,7 @@ TEST(TileAtlasTest, TilesLookAsTheirCellsDrawnInTheWindowHoweverTallTheAtlas) {
       rectangle.setFillColor(qw::paletteColor(Color(tile % 8)));
       qwtest::place(rectangle, x - 0.8f, y + 3.2f);
       p_window->draw(rectangle, sf::RenderStates::Default);
-      qwtest::drawCellGlyph(*p_window, text, static_cast<char>(tile / 64), 16,
+      qwtest::drawCellGlyph(*p_window, text, static_cast<char32_t>(tile / 64), 16,
                             qw::paletteColor(Color(tile / 8 % 8)), x, y);
     }
     sf::Texture texture;
@@ -526,15 +534,16 @@ TEST(TileAtlasTest, TilesLookAsTheirCellsDrawnInTheWindowHoweverTallTheAtlas) {
       // The cell's rectangle covers pixels (-1, 3) to (7, 19) from its
       // origin, the tile's TILE_MARGIN cells (4, 8) into its slot.
       const int wx = (i - batch) % 64 * 16 - 1, wy = (i - batch) / 64 * 32 + 3;
-      const std::array<int, 4> slot = atlas.slotRect(tile);
+      const std::array<int, 4> slot = atlas.slotRect(i);
       bool differs = false;
       for (int y = 0; y < 16; y++)
         for (int x = (wx < 0 ? 1 : 0); x < 8; x++)
           differs = differs || qwtest::pixel(window_image, wx + x, wy + y) !=
                                    qwtest::pixel(atlas_image, slot[0] + 4 + x, slot[1] + 8 + y);
       if (differs && differing++ == 0)
-        first = "byte " + std::to_string(tile / 64) + ", colour " + std::to_string(tile / 8 % 8) +
-                " on " + std::to_string(tile % 8) + " in slot " + std::to_string(i);
+        first = "code point " + std::to_string(tile / 64) + ", colour " +
+                std::to_string(tile / 8 % 8) + " on " + std::to_string(tile % 8) + " in slot " +
+                std::to_string(i);
     }
   }
   EXPECT_EQ(differing, 0) << "tiles of " << compared << " look otherwise; the first: " << first;

@@ -120,7 +120,7 @@ TEST_F(SpriteTest, DrawShowsTheChosenFrameInTheSpriteColour) {
   EXPECT_EQ(display.frameAsText(3, 4, 5, 3), "     \n cd2 \n     ");
   ASSERT_EQ(display.getFrameCells().size(), 3u);
   for (const qw::Cell& c : display.getFrameCells())
-    EXPECT_EQ(c.color, qw::GREEN);
+    EXPECT_EQ(c.color, qw::toRgb(qw::GREEN));
 
   for (int n : {-1, 2}) {
     EXPECT_EQ(sprite.draw(n, qw::Vector(5, 5)), -1) << n;

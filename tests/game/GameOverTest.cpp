@@ -258,7 +258,7 @@ TEST_F(GameOverTest, DrawShowsThePictureAndAlwaysReturnsZero) {
   ASSERT_EQ(cells.size(), 3u);
   for (const qw::Cell& cell : cells) {
     EXPECT_EQ(cell.ch, 'G');
-    EXPECT_EQ(cell.color, qw::RED);
+    EXPECT_EQ(cell.color, qw::toRgb(qw::RED));
     EXPECT_FLOAT_EQ(cell.position.getY(), 24.0f);
   }
   EXPECT_FLOAT_EQ(cells[1].position.getX(), 51.2f);

@@ -122,7 +122,7 @@ TEST_F(ScoreTest, DrawSetsRankFromPointsAtEveryBoundary) {
     EXPECT_EQ(row(13, 43, static_cast<int>(title.size())), title);
     const qw::Cell* p_first = cellAt(13, 43);
     ASSERT_NE(p_first, nullptr);
-    EXPECT_EQ(p_first->color, c.color);
+    EXPECT_EQ(p_first->color, qw::toRgb(c.color));
     display.swapBuffers();
   }
 }
@@ -158,7 +158,7 @@ TEST_F(ScoreTest, NewScoreDrawsSpriteThenTitleAndCentredPoints) {
   for (float x : {12.0f, 13.0f}) {
     const qw::Cell* p_cell = cellAt(x, 45);
     ASSERT_NE(p_cell, nullptr);
-    EXPECT_EQ(p_cell->color, qw::WHITE);
+    EXPECT_EQ(p_cell->color, qw::toRgb(qw::WHITE));
   }
 }
 
@@ -186,7 +186,7 @@ TEST_F(ScoreTest, PointsTextCarriesSignAndColourOfRank) {
   const qw::Cell* p_cell = cellAt(11, 45);
   ASSERT_NE(p_cell, nullptr);
   EXPECT_EQ(p_cell->ch, '$');
-  EXPECT_EQ(p_cell->color, qw::GREEN);
+  EXPECT_EQ(p_cell->color, qw::toRgb(qw::GREEN));
 }
 
 TEST_F(ScoreTest, MissingSpriteDrawsNothingButPointsStillCount) {

@@ -34,8 +34,12 @@ std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& stri
 
 void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
                    sf::Color color, float x, float y) {
+  drawCellGlyph(target, text, static_cast<char32_t>(sf::String(ch)[0]), size, color, x, y);
+}
+
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsigned int size,
+                   sf::Color color, float x, float y) {
 #if SFML_VERSION_MAJOR >= 3
-  const char32_t code = sf::String(ch)[0];
   if (code == U' ' || code == U'\n' || code == U'\t' || code == U'\r')
     return;
   const sf::Font& font = text.getFont();
@@ -64,7 +68,7 @@ void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned i
   states.texture = &font.getTexture(size);
   target.draw(quad, states);
 #else
-  text.setString(sf::String(ch));
+  text.setString(sf::String(static_cast<sf::Uint32>(code)));
   text.setStyle(sf::Text::Bold);
   text.setCharacterSize(size);
   text.setFillColor(color);

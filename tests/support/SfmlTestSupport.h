@@ -30,12 +30,15 @@ bool loadFont(sf::Font& font, const std::string& path);
 // A text drawing `string` in `font` at character size `size`.
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
                                    unsigned int size);
-// Draws `ch` as the display's cells show their glyph, the literal way, with
+// Draws `ch` (the code point a one-byte string of it holds) or code point
+// `code` as the display's cells show their glyph, the literal way, with
 // the text position at (x, y) pixels: a one-character bold text of `size` on
 // SFML 2.5 (`text` is reused); on SFML 3 that text's quad with the emboldened
 // glyph's texture over the box of the glyph before emboldening, which is the
 // box SFML 2.5 gives it (SFML 3's bold text gives the emboldened glyph's own).
 void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char ch, unsigned int size,
+                   sf::Color color, float x, float y);
+void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsigned int size,
                    sf::Color color, float x, float y);
 // Places a shape or text at (x, y) pixels.
 void place(sf::Transformable& object, float x, float y);

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <qw/CodePage.h>
 #include <qw/Color.h>
 #include <qw/FrameBuffer.h>
 #include <qw/Manager.h>
+#include <qw/Rgb.h>
 #include <qw/Vector.h>
 #include <qw/detail/SaveMacros.h>
 
@@ -72,6 +74,25 @@ class DisplayManager : public Manager {
   /// window.
   int drawString(Vector world_pos, std::string str, Justification just, Color color) const;
 
+  /// Queues one cell as drawCh() does, with a glyph colour and a background
+  /// colour of its own: the cell's rectangle is filled with `bg`, the glyph of
+  /// code point `ch` drawn in `fg`. A code point the font has no glyph for
+  /// draws the font's replacement glyph (with one WARNING line a run). 0, or
+  /// -1 and nothing drawn without a window.
+  int drawCell(Vector world_pos, char32_t ch, Rgb fg, Rgb bg) const;
+  /// Draws the UTF-8 string `utf8` on one row, one drawCell() per code point
+  /// (a malformed byte draws U+FFFD), placed by `just` with the length in code
+  /// points. 0, or -1 without a window.
+  int drawString(Vector world_pos, const std::string& utf8, Justification just, Rgb fg,
+                 Rgb bg) const;
+
+  /// How drawCh(), the drawString() with a Color and frames turn bytes into
+  /// characters: CodePage::Default unless set (CodePage::Cp437 draws bytes 1
+  /// to 31 and 128 to 255 as the IBM PC's glyphs). Applies to cells drawn
+  /// after it. 0.
+  int setCodePage(CodePage code_page);
+  CodePage getCodePage() const;
+
   /// 0 for 0..7; otherwise the background becomes white, with a WARNING, and -1.
   int setBackgroundColor(Color new_color);
 
@@ -118,6 +139,7 @@ class DisplayManager : public Manager {
   int m_window_horizontal_pixels = 1024;
   int m_window_vertical_pixels = 768;
   Color m_background_color = BLACK;
+  CodePage m_code_page = CodePage::Default;
   mutable FrameBuffer m_frame;
 };
 

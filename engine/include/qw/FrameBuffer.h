@@ -4,19 +4,20 @@
 #include <vector>
 
 #include <qw/Color.h>
+#include <qw/Rgb.h>
 #include <qw/Vector.h>
 #include <qw/detail/SaveMacros.h>
 
 namespace qw {
 
-/// One character drawn in a frame: its position in cells, its glyph colour
-/// (WHITE for an invalid one) and the background colour its cell rectangle is
-/// filled with.
+/// One character drawn in a frame: its position in cells, its code point (what
+/// drawCh() made of its byte), its glyph colour (WHITE's for an invalid one)
+/// and the colour its cell rectangle is filled with.
 struct Cell {
   Vector position;
-  char ch;
-  Color color;
-  Color background;
+  char32_t ch;
+  Rgb color;
+  Rgb background;
 };
 
 /// Inline: frames are compared cell by cell every step.
@@ -48,8 +49,8 @@ class FrameBuffer {
   /// Exchanges the cells with `other` (no copy).
   void swap(std::vector<Cell>& other);
 
-  /// The characters in the given cell rectangle, rows joined by '\n'; the last
-  /// character drawn in a cell wins, ' ' where none. A cell at a fractional
+  /// The characters in the given cell rectangle (as UTF-8), rows joined by
+  /// '\n'; the last character drawn in a cell wins, ' ' where none. A cell at a fractional
   /// position belongs to the cell its origin lies in.
   std::string asText(int left, int top, int width, int height) const;
 

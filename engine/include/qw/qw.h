@@ -5,6 +5,7 @@
 #include <qw/Animation.h>
 #include <qw/Box.h>
 #include <qw/Clock.h>
+#include <qw/CodePage.h>
 #include <qw/Color.h>
 #include <qw/DisplayManager.h>
 #include <qw/Event.h>
@@ -28,6 +29,7 @@
 #include <qw/Recording.h>
 #include <qw/Replayer.h>
 #include <qw/ResourceManager.h>
+#include <qw/Rgb.h>
 #include <qw/SaveData.h>
 #include <qw/Sound.h>
 #include <qw/Sprite.h>

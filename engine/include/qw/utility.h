@@ -27,6 +27,13 @@ bool boxesIntersect(Box a, Box b);
 /// Removes one trailing carriage return, if there is one.
 void discardCarriageReturn(std::string& line);
 
+/// The code points of UTF-8 text; each byte that does not begin a well-formed
+/// sequence (a stray continuation byte, an overlong or cut-short sequence, a
+/// surrogate, a value past U+10FFFF) decodes to U+FFFD on its own.
+std::u32string decodeUtf8(const std::string& text);
+/// A code point as UTF-8 (U+FFFD's for a surrogate or a value past U+10FFFF).
+std::string encodeUtf8(char32_t code);
+
 /// `path` as seen from the working directory, made absolute for messages that
 /// name a file; `path` unchanged when the working directory cannot be read.
 std::string absolutePath(const std::string& path);

@@ -40,6 +40,8 @@
 #undef CUT_SHORT
 #pragma push_macro("CYAN")
 #undef CYAN
+#pragma push_macro("Cp437")
+#undef Cp437
 #pragma push_macro("D")
 #undef D
 #pragma push_macro("DEBUG")
@@ -52,6 +54,8 @@
 #undef DOWN_ARROW
 #pragma push_macro("DRAW_EVERY")
 #undef DRAW_EVERY
+#pragma push_macro("Default")
+#undef Default
 #pragma push_macro("E")
 #undef E
 #pragma push_macro("END")
