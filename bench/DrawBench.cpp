@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <qw/DisplayManager.h>
@@ -60,6 +61,8 @@ class CountsPerFrame {
     put("repeated", now.frames_repeated, m_start.frames_repeated);
     put("shown", now.frames_shown, m_start.frames_shown);
     put("clears_out", now.clears_left_out, m_start.clears_left_out);
+    put("tiles_drawn", now.tiles_drawn, m_start.tiles_drawn);
+    put("tile_forgets", now.tile_forgets, m_start.tile_forgets);
   }
   CountsPerFrame(const CountsPerFrame&) = delete;
   CountsPerFrame& operator=(const CountsPerFrame&) = delete;
@@ -131,6 +134,32 @@ void BM_DrawChFullScreenChanging(benchmark::State& state) {
   static std::size_t frame = 0;
   for (auto _ : state) {
     drawScreen(dm, screens[frame++ % screens.size()]);
+    dm.swapBuffers();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(screens[0].size()));
+}
+
+// The screens of BM_DrawChFullScreenChanging drawn with drawCell(), every cell
+// in a colour pair of its own (6,144 pairs: glyph and background colours of
+// any value), the pair staying with the cell as its character changes.
+void BM_DrawCellFullScreen(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const CountsPerFrame counts(state);
+  const std::vector<std::vector<ScreenCell>> screens = {fullScreen(0), fullScreen(1)};
+  std::vector<std::pair<qw::Rgb, qw::Rgb>> pairs;
+  for (std::size_t i = 0; i < screens[0].size(); i++) {
+    const int low = static_cast<int>(i % 256), high = static_cast<int>(i / 256);
+    pairs.push_back({qw::Rgb{static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(10 * high),
+                             static_cast<std::uint8_t>(255 - low)},
+                     qw::Rgb{static_cast<std::uint8_t>(255 - 10 * high),
+                             static_cast<std::uint8_t>(low / 2), 40}});
+  }
+  static std::size_t frame = 0;
+  for (auto _ : state) {
+    const std::vector<ScreenCell>& cells = screens[frame++ % screens.size()];
+    for (std::size_t i = 0; i < cells.size(); i++)
+      dm.drawCell(cells[i].position, static_cast<unsigned char>(cells[i].ch), pairs[i].first,
+                  pairs[i].second);
     dm.swapBuffers();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(screens[0].size()));
@@ -288,6 +317,7 @@ void BM_RectangleAndTextPerCell(benchmark::State& state) {
 
 BENCHMARK(BM_DisplayAndClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawCellFullScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenSame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChFullScreenFewChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawChTitleScreen)->Unit(benchmark::kMillisecond)->UseRealTime();

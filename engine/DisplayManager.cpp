@@ -1,6 +1,7 @@
 #include <SFML/Graphics.hpp>
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include <qw/DisplayManager.h>
@@ -33,7 +34,26 @@ struct DisplayManager::Impl {
   CellGeometry geometry;
   // By byte: the code point drawCh() draws, in the code page set.
   std::array<char32_t, 256> code_of{};
+  // hasGlyph() may load glyphs (on SFML 2.5): into a font of its own, so that
+  // the display font's page keeps the layout a literal drawing's font gives it
+  // (off the pixel grid, a glyph's filtered texels depend on it).
+  sf::Font probe_font;
+  std::array<bool, 256> low_held{};   // code points below 256 the font holds
+  std::unordered_set<char32_t> held;  // and the others
   bool told_missing_glyph = false;
+
+  // Whether `code` is known to be held, or draws nothing (whitespace).
+  bool knowsHeld(char32_t code) const {
+    if (code < low_held.size())
+      return low_held[code] || code == U' ' || code == U'\t' || code == U'\n' || code == U'\r';
+    return held.count(code) != 0;
+  }
+  void setHeld(char32_t code) {
+    if (code < low_held.size())
+      low_held[code] = true;
+    else
+      held.insert(code);
+  }
 };
 
 DisplayManager::DisplayManager() : m_p_impl(new Impl) {
@@ -121,7 +141,8 @@ int DisplayManager::startUp() {
   geometry.window_width = m_window_horizontal_pixels;
   geometry.window_height = m_window_vertical_pixels;
   impl.geometry = geometry;
-  impl.told_missing_glyph = false;
+  impl.low_held.fill(false);
+  impl.held.clear();
   impl.renderer.attach(*impl.p_window, impl.font, geometry);
 
   std::string font_file = firstExistingFile(fontSearchOrder(m_font_file));
@@ -138,6 +159,8 @@ int DisplayManager::startUp() {
                                          : font_problem.c_str());
     return -1;
   }
+  // Without a probe font nothing is said of missing glyphs.
+  impl.told_missing_glyph = !openFont(impl.probe_font, font_file);
   if (font_file != FONT_FILE_DEFAULT)
     log.writeLog(INFO, "DisplayManager uses the font file '%s'.", font_file.c_str());
   // A text loads these two glyphs before its own (for its strike-through and
@@ -218,14 +241,17 @@ int DisplayManager::drawCell(Vector world_pos, char32_t ch, Rgb fg, Rgb bg) cons
   Impl& impl = *m_p_impl;
   if (impl.p_window == nullptr)
     return -1;
-  if (ch >= 128 && !impl.told_missing_glyph &&
-      !hasGlyph(impl.font, ch, impl.geometry.glyphSize())) {
-    impl.told_missing_glyph = true;
-    LogManager::getInstance().writeLog(
-        WARNING,
-        "qw::DisplayManager::drawCell() - The font has no glyph for U+%04X. Drawing its "
-        "replacement glyph (said once a run).",
-        static_cast<unsigned int>(ch));
+  if (!impl.told_missing_glyph && !impl.knowsHeld(ch)) {
+    if (hasGlyph(impl.probe_font, ch, impl.geometry.glyphSize())) {
+      impl.setHeld(ch);
+    } else {
+      impl.told_missing_glyph = true;
+      LogManager::getInstance().writeLog(
+          WARNING,
+          "qw::DisplayManager::drawCell() - The font has no glyph for U+%04X. Drawing its "
+          "replacement glyph; other glyphs it lacks are not logged.",
+          static_cast<unsigned int>(ch));
+    }
   }
   m_frame.add(Cell{world_pos, ch, fg, bg});
   return 0;

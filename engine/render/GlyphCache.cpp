@@ -1,5 +1,6 @@
 #include "render/GlyphCache.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "render/GraphicsCompat.h"
@@ -80,7 +81,12 @@ bool GlyphCache::probe(char32_t code, Entry& e, TileAtlas& atlas) {
     e.ink = {-w, -h, 3 * w, 2 * h};
     return false;
   }
-  const int slot = atlas.slotOf(TileKey{code, toRgb(WHITE), toRgb(BLACK)});
+  const TileKey tile = {code, toRgb(WHITE), toRgb(BLACK)};
+  int slot = atlas.slotOf(tile);
+  if (slot < 0) {
+    atlas.forget();  // no frame's slots are given out while glyphs are learnt
+    slot = std::max(atlas.slotOf(tile), 0);
+  }
   atlas.drawNewTiles();
   sf::RenderTexture& probe = *m_p_probe;
   probe.clear(sf::Color::Black);

@@ -20,6 +20,9 @@ struct RenderCounters {
   std::uint64_t frames_repeated = 0;  // the frame on screen again: neither painted nor shown
   std::uint64_t frames_shown = 0;     // shown in the window
   std::uint64_t clears_left_out = 0;  // clears not done: the grid painted every pixel
+  // Tiles.
+  std::uint64_t tiles_drawn = 0;   // drawn into the atlas (new, or again after it grew)
+  std::uint64_t tile_forgets = 0;  // times every tile was forgotten to make room
 };
 
 }  // namespace qw

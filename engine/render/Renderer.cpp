@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include <SFML/Graphics.hpp>
+#include <algorithm>
 #include <cstdint>
 
 #include "render/BackBuffer.h"
@@ -42,6 +43,7 @@ struct Renderer::Impl {
     int slot;
   };
   std::vector<LastTile> last_tiles;
+  int forget_count = 0;  // the atlas's, when last_tiles was filled
 
   void reset() {
     atlas.release();
@@ -91,29 +93,10 @@ struct Renderer::Impl {
   // as it is.
   void paintGrid(const std::vector<Cell>& cells) {
     const bool on_clear = buffer.isBlank();
-    const int clear_slot =
-        on_clear ? atlas.slotOf(TileKey{U' ', toRgb(WHITE), toRgb(buffer.getClearColor())}) : 0;
-    const std::vector<std::uint32_t>& writers = grid.writers();
-    texels.resize(writers.size() * 4);
-    last_tiles.resize(writers.size(), LastTile{TileKey{0, {0, 0, 0}, {0, 0, 0}}, -1});
-    std::uint8_t* p_texel = texels.data();
-    LastTile* p_last = last_tiles.data();
-    for (const std::uint32_t writer : writers) {
-      int slot = clear_slot;
-      if (writer != CellGrid::EMPTY) {
-        const Cell& cell = cells[writer];
-        const TileKey key = {cell.ch, cell.color, cell.background};
-        if (p_last->slot < 0 || !(p_last->key == key))
-          *p_last = LastTile{key, atlas.slotOf(key)};
-        slot = p_last->slot;
-      }
-      p_last++;
-      const int row = TileAtlas::slotRow(slot);
-      p_texel[0] = static_cast<std::uint8_t>(TileAtlas::slotColumn(slot));
-      p_texel[1] = static_cast<std::uint8_t>(row & 255);
-      p_texel[2] = static_cast<std::uint8_t>(row >> 8);
-      p_texel[3] = writer != CellGrid::EMPTY || on_clear ? 255 : 0;
-      p_texel += 4;
+    if (!setTexels(cells, on_clear, false)) {
+      // Every slot taken: the tiles of other frames go, this frame's fit.
+      atlas.forget();
+      setTexels(cells, on_clear, true);
     }
     atlas.drawNewTiles();
     atlas.grid().update(texels.data());
@@ -131,12 +114,55 @@ struct Renderer::Impl {
     context.p_window->draw(quad, 6, sf::PrimitiveType::Triangles, states);
   }
 
+  // The grid texture's texels: each slot's tile slot in the atlas. False,
+  // unless `anyway` (then a slot missing shows slot 0's tile), when the
+  // atlas has no slot left for a tile.
+  bool setTexels(const std::vector<Cell>& cells, bool on_clear, bool anyway) {
+    if (atlas.getForgetCount() != forget_count) {
+      forget_count = atlas.getForgetCount();
+      last_tiles.clear();
+    }
+    int clear_slot = 0;
+    if (on_clear) {
+      clear_slot = atlas.slotOf(TileKey{U' ', toRgb(WHITE), toRgb(buffer.getClearColor())});
+      if (clear_slot < 0 && !anyway)
+        return false;
+      clear_slot = std::max(clear_slot, 0);
+    }
+    const std::vector<std::uint32_t>& writers = grid.writers();
+    texels.resize(writers.size() * 4);
+    last_tiles.resize(writers.size(), LastTile{TileKey{0, {0, 0, 0}, {0, 0, 0}}, -1});
+    std::uint8_t* p_texel = texels.data();
+    LastTile* p_last = last_tiles.data();
+    for (const std::uint32_t writer : writers) {
+      int slot = clear_slot;
+      if (writer != CellGrid::EMPTY) {
+        const Cell& cell = cells[writer];
+        const TileKey key = {cell.ch, cell.color, cell.background};
+        if (p_last->slot < 0 || !(p_last->key == key)) {
+          const int found = atlas.slotOf(key);
+          if (found < 0 && !anyway)
+            return false;
+          *p_last = LastTile{key, found};
+        }
+        slot = std::max(p_last->slot, 0);
+      }
+      p_last++;
+      const int row = TileAtlas::slotRow(slot);
+      p_texel[0] = static_cast<std::uint8_t>(TileAtlas::slotColumn(slot));
+      p_texel[1] = static_cast<std::uint8_t>(row & 255);
+      p_texel[2] = static_cast<std::uint8_t>(row >> 8);
+      p_texel[3] = writer != CellGrid::EMPTY || on_clear ? 255 : 0;
+      p_texel += 4;
+    }
+    return true;
+  }
+
   void paint(const std::vector<Cell>& cells) {
     prepare();
     counters.frames_painted++;
-    // Room for a frame's tiles and the probe's (a few per new glyph).
-    if (atlas.isReady() && atlas.forgetIfFull(static_cast<int>(grid.writers().size()) + 256))
-      last_tiles.clear();
+    const std::uint64_t drawn = atlas.getDrawCount();
+    const int forgets = atlas.getForgetCount();
     grid.sort(cells);
     counters.cells_tiled += grid.gridCells();
     counters.cells_hidden += grid.hiddenCells();
@@ -147,6 +173,8 @@ struct Renderer::Impl {
     }
     overlay.paint(context, cells, grid.overlay());
     buffer.addPainted(cells);
+    counters.tiles_drawn += atlas.getDrawCount() - drawn;
+    counters.tile_forgets += static_cast<std::uint64_t>(atlas.getForgetCount() - forgets);
   }
 };
 

@@ -69,13 +69,11 @@ void TileAtlas::release() {
   m_new_slots.clear();
 }
 
-bool TileAtlas::forgetIfFull(int tiles) {
-  if (getTileCount() + tiles <= MAX_ROWS * TILES_PER_ROW)
-    return false;
+void TileAtlas::forget() {
   m_slot_of.clear();
   m_tile_in_slot.clear();
   m_new_slots.clear();
-  return true;
+  m_forget_count++;
 }
 
 bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
@@ -158,7 +156,7 @@ int TileAtlas::slotOf(const TileKey& tile) {
   const int slot = getTileCount();
   if (slot >= m_rows * TILES_PER_ROW &&
       (m_rows >= MAX_ROWS || !resize(std::min(2 * m_rows, MAX_ROWS))))
-    return 0;  // full, or the driver refused a larger texture: slot 0's look
+    return -1;
   m_tile_in_slot.push_back(tile);
   m_slot_of.emplace(tile, slot);
   m_new_slots.push_back(slot);
@@ -227,6 +225,7 @@ void TileAtlas::drawStaged(const int* p_begin, const int* p_end) {
                   {top_left, top_right, bottom_left, bottom_left, top_right, bottom_right});
   }
   staging.display();
+  m_draw_count += static_cast<std::uint64_t>(p_end - p_begin);
   sf::RenderStates copy(sf::BlendNone);
   copy.texture = &staging.getTexture();
   m_p_atlas->draw(m_copy.data(), m_copy.size(), sf::PrimitiveType::Triangles, copy);

@@ -30,9 +30,9 @@ struct TileKey {
 // Invariants:
 // - the atlas holds the tiles in use only: each tile gets the next free slot
 //   when first needed, and the texture grows by rows when they are all taken
-//   (then every tile is drawn again, in the slot it had); when a frame may
-//   not fit in what is left, forgetIfFull() forgets every tile first, before
-//   any is used in it;
+//   (then every tile is drawn again, in the slot it had); when the most rows
+//   are full, slotOf() gives no slot and the caller forgets every tile
+//   (forget()) and starts the frame's slots again;
 // - a tile sits in a slot of twice the cell's size, TILE_MARGIN cells in from
 //   the slot's corner, so that a glyph reaching out of its cell when the tile
 //   is drawn paints only its own slot; its rectangle covers the tile's pixels
@@ -67,11 +67,16 @@ class TileAtlas {
   bool isReady() const { return m_is_ready; }
   // Forgets every texture and tile (the window goes, or gets another font).
   void release();
-  // Before a frame that may need `tiles` new ones: forgets every tile when
-  // they might not fit (true then).
-  bool forgetIfFull(int tiles);
+  // Forgets every tile, keeping the texture; slots given out before are void.
+  void forget();
+  // How many times the tiles were forgotten (slots kept from before a change
+  // are void).
+  int getForgetCount() const { return m_forget_count; }
+  // Tiles drawn so far (each time one is drawn).
+  std::uint64_t getDrawCount() const { return m_draw_count; }
 
-  // The tile's slot, given it (and the tile queued to be drawn) on first use.
+  // The tile's slot, given it (and the tile queued to be drawn) on first use;
+  // -1 when every slot is taken (or the driver refused a larger texture).
   int slotOf(const TileKey& tile);
   // Draws the queued tiles.
   void drawNewTiles();
@@ -116,7 +121,9 @@ class TileAtlas {
   std::unordered_map<TileKey, int, KeyHash> m_slot_of;
   std::vector<TileKey> m_tile_in_slot;  // by slot
   int m_rows = 0;                       // rows of slots the atlas holds
-  int m_staging_columns = 0;            // slots in the staging texture's one row
+  int m_forget_count = 0;
+  std::uint64_t m_draw_count = 0;
+  int m_staging_columns = 0;  // slots in the staging texture's one row
   std::vector<int> m_new_slots;
   std::vector<sf::Vertex> m_copy;  // quads from the staging texture into slots
   std::unique_ptr<sf::Shader> m_p_tile_shader;

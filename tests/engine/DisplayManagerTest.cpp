@@ -903,11 +903,31 @@ TEST_F(DisplayTest, Utf8StringsDrawOneCellPerCodePoint) {
     }
     ASSERT_EQ(display().swapBuffers(), 0);
   }
-  const std::string missing = "The font has no glyph for U+";
-  display().drawCell(Vector(1, 1), U'\U0010FFFD', fg, bg);
-  display().drawCell(Vector(2, 1), U'\U0010FFFC', fg, bg);
-  EXPECT_EQ(qwtest::logCount(missing), 1);
-  EXPECT_EQ(display().frameAsText(1, 1, 2, 1), "\U0010FFFD\U0010FFFC");
+}
+
+// A code point the font lacks is drawn (as the font's replacement glyph) and
+// said once in the log, with the first one met; code points it holds, beyond
+// ASCII too, and whitespace are not.
+TEST_F(DisplayTest, AGlyphTheFontLacksIsSaidOnce) {
+  const qw::Rgb fg = {10, 200, 30}, bg = {250, 5, 99};
+  for (const char32_t held : {U'\u00e9', U'\u2500', U'\u2665', U'\ufffd', U' ', U'\t', U'~'})
+    EXPECT_EQ(display().drawCell(Vector(0, 0), held, fg, bg), 0);
+  const std::string first =
+      "qw::DisplayManager::drawCell() - The font has no glyph for U+1F600. Drawing its "
+      "replacement glyph; other glyphs it lacks are not logged.";
+  EXPECT_EQ(qwtest::logCount(first), 0);
+  EXPECT_EQ(display().drawCell(Vector(1, 1), U'\U0001F600', fg, bg), 0);
+  EXPECT_EQ(display().drawCell(Vector(2, 1), U'\U0010FFFD', fg, bg), 0);
+  EXPECT_EQ(display().drawString(Vector(3, 1), "\xf0\x9f\x98\x80", qw::JUSTIFY_LEFT, fg, bg), 0);
+  EXPECT_EQ(qwtest::logCount(first), 1);
+  EXPECT_EQ(qwtest::logLevelOf(first), "WARNING");
+  const std::vector<std::string> messages = qwtest::logMessages();
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& m) {
+                            return m.find("The font has no glyph") != std::string::npos;
+                          }),
+            1);
+  EXPECT_EQ(display().frameAsText(1, 1, 3, 1), "\U0001F600\U0010FFFD\U0001F600");
 }
 
 // A full screen of cells, as a game's background sprite draws it first every

@@ -71,6 +71,8 @@ RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
   d.frames_repeated = now.frames_repeated - before.frames_repeated;
   d.frames_shown = now.frames_shown - before.frames_shown;
   d.clears_left_out = now.clears_left_out - before.clears_left_out;
+  d.tiles_drawn = now.tiles_drawn - before.tiles_drawn;
+  d.tile_forgets = now.tile_forgets - before.tile_forgets;
   return d;
 }
 
@@ -421,6 +423,82 @@ TEST_F(RendererTest, ClearsAreLeftOutOnlyBeforeFramesPaintingEveryPixel) {
     }
     m_renderer.present({}, qw::BLACK);  // shows what is painted; then clears
   }
+}
+
+// The screen of fullScreen(shift), every cell in a colour pair of its own:
+// glyph and background colours of any value, the pairs of `palette` 0 to 2
+// unlike those of any other.
+std::vector<Cell> pairedScreen(int shift, int palette) {
+  std::vector<Cell> cells = fullScreen(shift);
+  for (std::size_t i = 0; i < cells.size(); i++) {
+    const auto low = static_cast<std::uint8_t>(i % 256);
+    const auto high = static_cast<std::uint8_t>(i / 256);
+    cells[i].color = {low, static_cast<std::uint8_t>(10 * high),
+                      static_cast<std::uint8_t>(palette)};
+    cells[i].background = {static_cast<std::uint8_t>(255 - low), high, 90};
+  }
+  return cells;
+}
+
+// Each cell drawn the literal way: its rectangle shape, then its cell glyph.
+sf::Image literalDrawing(sf::RenderWindow& window, const sf::Font& font,
+                         const std::vector<Cell>& cells) {
+  window.clear(sf::Color::Black);
+  sf::RectangleShape rectangle(sf::Vector2f(8, 16));
+  const std::unique_ptr<sf::Text> p_text = qwtest::makeText(font, "", 30);
+  for (const Cell& c : cells) {
+    const float x = c.position.getX() * 8, y = c.position.getY() * 16;
+    rectangle.setFillColor(qw::windowColor(c.background));
+    qwtest::place(rectangle, x - 0.8f, y + 3.2f);
+    window.draw(rectangle, sf::RenderStates::Default);
+    qwtest::drawCellGlyph(window, *p_text, c.ch, 16, qw::windowColor(c.color), x, y);
+  }
+  sf::Texture texture;
+  EXPECT_TRUE(qw::makeTexture(texture, window.getSize()));
+  texture.update(window);
+  return texture.copyToImage();
+}
+
+// Two full screens changing into each other, each cell in a colour pair of its
+// own (12,288 tiles), are held by the atlas: after the first of each no tile is
+// drawn again. A screen of other pairs then finds every slot taken: the tiles
+// are forgotten in the middle of its frame and it is painted as it looks.
+TEST_F(RendererTest, TheAtlasHoldsTwoScreensOfColourPairsAndForgetsWhenFull) {
+  const std::vector<Cell> a = pairedScreen(0, 0), b = pairedScreen(1, 1), c = pairedScreen(2, 2);
+  struct Step {
+    const char* what;
+    const std::vector<Cell>& cells;
+    bool draws_tiles;
+    std::uint64_t forgets;
+  };
+  const Step steps[] = {
+      {"first screen", a, true, 0},     {"second screen", b, true, 0},
+      {"first again", a, false, 0},     {"second again", b, false, 0},
+      {"first once more", a, false, 0}, {"a screen of other pairs", c, true, 1},
+  };
+  m_renderer.clear(qw::BLACK);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const RenderCounters start = counters();
+    m_renderer.paint(step.cells);
+    const RenderCounters d = since(start, counters());
+    EXPECT_EQ(d.cells_tiled, 6144u);
+    if (step.draws_tiles)
+      EXPECT_GE(d.tiles_drawn, 6144u);
+    else
+      EXPECT_EQ(d.tiles_drawn, 0u);
+    EXPECT_EQ(d.tile_forgets, step.forgets);
+    m_renderer.present({}, qw::BLACK);
+  }
+  m_renderer.paint(c);
+  const sf::Image painted = backBuffer();
+  EXPECT_EQ(since(RenderCounters(), counters()).tile_forgets, 1u);
+  const sf::Image literal = literalDrawing(*m_p_window, m_font, c);
+  int differing = 0;
+  for (int y = 0; y < 768; y++)
+    for (int x = 0; x < 1024; x++)
+      differing += qwtest::pixel(painted, x, y) != qwtest::pixel(literal, x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
