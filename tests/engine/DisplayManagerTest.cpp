@@ -26,8 +26,10 @@
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
+#include "DisplayInternals.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -102,6 +104,9 @@ TEST(DisplayWithoutWindow, DrawingFailsAndQueuesNothing) {
   EXPECT_EQ(dm.drawCh(Vector(1, 1), 'a', qw::RED), -1);
   EXPECT_EQ(dm.drawString(Vector(1, 1), "abc", qw::JUSTIFY_LEFT, qw::RED), -1);
   EXPECT_EQ(dm.drawCh(Vector(1, 1), 'a', Color(9)), -1);
+  EXPECT_EQ(dm.drawCell(Vector(1, 1), U'\U0001F600', {1, 2, 3}, {4, 5, 6}), -1);
+  EXPECT_EQ(dm.drawString(Vector(1, 1), "\u2554\u2550", qw::JUSTIFY_LEFT, {1, 2, 3}, {4, 5, 6}),
+            -1);
   EXPECT_TRUE(dm.getFrameCells().empty());
   EXPECT_EQ(dm.swapBuffers(), -1);
   EXPECT_EQ(dm.renderFrame(), -1);
@@ -871,6 +876,43 @@ TEST_F(DisplayRenderTest, CodePage437BytesLookLikeTheirCodePoints) {
   ASSERT_EQ(display().setCodePage(qw::CodePage::Default), 0);
   display().drawCh(Vector(1, 1), static_cast<char>(179), qw::WHITE);
   EXPECT_NE(display().getFrameCells().back().ch, U'\u2502');
+}
+
+// The code page's table against the IBM PC's glyphs: bytes 1 to 31 and 128 to
+// 255 are theirs, the others their own code points.
+TEST(CodePage, Cp437MapsTheIbmPcGlyphs) {
+  const struct {
+    unsigned char byte;
+    char32_t code;
+  } cases[] = {
+      {0, 0},           {1, U'\u263a'},   {2, U'\u263b'},   {3, U'\u2665'},   {4, U'\u2666'},
+      {5, U'\u2663'},   {6, U'\u2660'},   {7, U'\u2022'},   {8, U'\u25d8'},   {9, U'\u25cb'},
+      {10, U'\u25d9'},  {13, U'\u266a'},  {15, U'\u263c'},  {16, U'\u25ba'},  {19, U'\u203c'},
+      {20, U'\u00b6'},  {21, U'\u00a7'},  {24, U'\u2191'},  {27, U'\u2190'},  {31, U'\u25bc'},
+      {32, U' '},       {65, U'A'},       {126, U'~'},      {127, 127},       {128, U'\u00c7'},
+      {155, U'\u00a2'}, {158, U'\u20a7'}, {159, U'\u0192'}, {169, U'\u2310'}, {176, U'\u2591'},
+      {178, U'\u2593'}, {179, U'\u2502'}, {191, U'\u2510'}, {196, U'\u2500'}, {197, U'\u253c'},
+      {201, U'\u2554'}, {205, U'\u2550'}, {206, U'\u256c'}, {219, U'\u2588'}, {220, U'\u2584'},
+      {223, U'\u2580'}, {224, U'\u03b1'}, {225, U'\u00df'}, {227, U'\u03c0'}, {236, U'\u221e'},
+      {248, U'\u00b0'}, {251, U'\u221a'}, {252, U'\u207f'}, {254, U'\u25a0'}, {255, U'\u00a0'},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qw::cp437CodePoint(c.byte), c.code) << static_cast<int>(c.byte);
+}
+
+// drawCell() off the window returns 0 as drawCh() does, and the renderer
+// drops the cell.
+TEST_F(DisplayTest, CellsOffTheWindowAreDropped) {
+  const qw::Rgb fg = {1, 2, 3}, bg = {4, 5, 6};
+  const qw::RenderCounters before = qw::DisplayInternals::renderer(display()).getCounters();
+  EXPECT_EQ(display().drawCell(Vector(-40, 3), U'\u2554', fg, bg), 0);
+  EXPECT_EQ(display().drawCell(Vector(5, 1e9f), U'A', fg, bg), 0);
+  EXPECT_EQ(display().drawCh(Vector(300, 3), 'A', qw::RED), 0);
+  EXPECT_EQ(display().getFrameCells().size(), 3u);
+  ASSERT_EQ(display().renderFrame(), 0);
+  EXPECT_EQ(
+      qw::DisplayInternals::renderer(display()).getCounters().cells_dropped - before.cells_dropped,
+      3u);
 }
 
 // drawString() with UTF-8 text places one cell per code point, justified by
