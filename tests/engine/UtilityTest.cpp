@@ -256,4 +256,43 @@ TEST(WorldBoxTest, MovesTheObjectBox) {
   qw::LogManager::getInstance().shutDown();
 }
 
+// UTF-8 text to code points: well-formed sequences of one to four bytes, and
+// each byte that begins no well-formed sequence as U+FFFD on its own.
+TEST(UtilityTest, DecodesUtf8WithOneReplacementPerBadByte) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::u32string codes;
+  } cases[] = {
+      {"ASCII", "Az~", U"Az~"},
+      {"two, three and four bytes", "\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80",
+       U"\u00e9\u2500\U0001F600"},
+      {"the largest", "\xf4\x8f\xbf\xbf", U"\U0010FFFF"},
+      {"a stray continuation byte",
+       "a\x80"
+       "b",
+       U"a\ufffdb"},
+      {"a lead byte cut short at the end", "a\xe2\x94", U"a\ufffd\ufffd"},
+      {"a lead byte before ASCII",
+       "\xc3"
+       "a",
+       U"\ufffda"},
+      {"overlong", "\xc0\x80\xe0\x80\x80", U"\ufffd\ufffd\ufffd\ufffd\ufffd"},
+      {"a surrogate", "\xed\xa0\x80", U"\ufffd\ufffd\ufffd"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", U"\ufffd\ufffd\ufffd\ufffd"},
+      {"no such lead byte", "\xff\xf8", U"\ufffd\ufffd"},
+      {"empty", "", U""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qw::decodeUtf8(c.text), c.codes) << c.what;
+    std::string again;
+    for (const char32_t code : c.codes)
+      again += qw::encodeUtf8(code);
+    EXPECT_EQ(qw::decodeUtf8(again), c.codes) << c.what;  // what decodes, encodes back
+  }
+  EXPECT_EQ(qw::encodeUtf8(U'\u00e9'), "\xc3\xa9");
+  EXPECT_EQ(qw::encodeUtf8(0xD800), "\xef\xbf\xbd");
+  EXPECT_EQ(qw::encodeUtf8(0x110000), "\xef\xbf\xbd");
+}
+
 }  // namespace
