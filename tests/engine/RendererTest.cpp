@@ -22,6 +22,7 @@
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
 #include "render/CellGrid.h"
+#include "render/FrameImage.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
 #include "render/TileAtlas.h"
@@ -360,6 +361,36 @@ TEST_F(RendererTest, TilesAreDrawnOnceAndOnlyChangedSlotsAreComposedAndUploaded)
       EXPECT_EQ(pixel, original);
   }
   EXPECT_NE(original, sf::Color::Blue);
+}
+
+// A slot of the picture is composed again only when it gets another tile, or
+// after forget() (the atlas gave its tiles' slots to other tiles).
+TEST(FrameImageTest, ComposesASlotAgainOnlyForAnotherTileOrAfterForget) {
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(1024, 768), "FrameImageTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
+  qw::FrameImage image;
+  ASSERT_TRUE(image.prepare(qw::CellGeometry()));
+  const std::vector<std::uint32_t> tile(8 * 16, 0xff0000ffu);
+  struct Step {
+    const char* what;
+    int tile;
+    bool forget_first;
+    std::uint64_t composed;
+  };
+  const Step steps[] = {{"a tile", 5, false, 1},        {"the same tile", 5, false, 0},
+                        {"after forget()", 5, true, 1}, {"another tile", 6, false, 1},
+                        {"transparent", -1, false, 1},  {"transparent again", -1, false, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.forget_first)
+      image.forget();
+    const std::uint64_t before = image.composedSlots();
+    image.set(200, step.tile, step.tile < 0 ? nullptr : tile.data());
+    EXPECT_EQ(image.composedSlots() - before, step.composed);
+  }
+  image.release();
 }
 
 // The frame on screen is not shown again while the back buffer would show it
