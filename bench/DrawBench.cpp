@@ -9,8 +9,8 @@
 // text drawn per cell.
 // The same changing frame drawn by libtcod is in TcodBench.cpp. Each case
 // prints what the renderer did per frame (cells tiled, hidden in the grid,
-// batched, drawn alone, dropped; glyph pieces spilled; frames painted,
-// repeated, shown; clears left out).
+// batched, drawn alone, dropped; glyph pieces spilled; slots composed and pixel rows uploaded;
+// frames painted, repeated, shown; clears left out).
 // --render-off=NAME[,NAME...] switches shortcuts off: tiles, leave_out_clears,
 // skip_repeats.
 // Needs an X server; from the repository root:
@@ -61,6 +61,8 @@ class CountsPerFrame {
     put("dropped", now.cells_dropped, m_start.cells_dropped);
     put("hidden", now.cells_hidden, m_start.cells_hidden);
     put("spills", now.spill_pieces, m_start.spill_pieces);
+    put("composed", now.slots_composed, m_start.slots_composed);
+    put("rows_up", now.rows_uploaded, m_start.rows_uploaded);
     put("painted", now.frames_painted, m_start.frames_painted);
     put("repeated", now.frames_repeated, m_start.frames_repeated);
     put("shown", now.frames_shown, m_start.frames_shown);

@@ -10,6 +10,12 @@ bool makeTexture(sf::Texture& texture, sf::Vector2u size) {
 bool makeTexture(sf::RenderTexture& texture, sf::Vector2u size) {
   return texture.resize(size);
 }
+void updateTexture(sf::Texture& texture, const std::uint8_t* pixels,
+                   const std::array<int, 4>& rect) {
+  texture.update(
+      pixels, sf::Vector2u(static_cast<unsigned int>(rect[2]), static_cast<unsigned int>(rect[3])),
+      sf::Vector2u(static_cast<unsigned int>(rect[0]), static_cast<unsigned int>(rect[1])));
+}
 CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size) {
   // The bold glyph first, as a text loads it: the page then grows as it would.
   const sf::IntRect t = font.getGlyph(code, size, true).textureRect;
@@ -74,6 +80,11 @@ bool makeTexture(sf::Texture& texture, sf::Vector2u size) {
 }
 bool makeTexture(sf::RenderTexture& texture, sf::Vector2u size) {
   return texture.create(size.x, size.y);
+}
+void updateTexture(sf::Texture& texture, const std::uint8_t* pixels,
+                   const std::array<int, 4>& rect) {
+  texture.update(pixels, static_cast<unsigned int>(rect[2]), static_cast<unsigned int>(rect[3]),
+                 static_cast<unsigned int>(rect[0]), static_cast<unsigned int>(rect[1]));
 }
 CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size) {
   const sf::Glyph& glyph = font.getGlyph(code, size, true);

@@ -15,6 +15,10 @@ namespace qw {
 // Sizes a texture or a render texture; false when the driver refuses.
 bool makeTexture(sf::Texture& texture, sf::Vector2u size);
 bool makeTexture(sf::RenderTexture& texture, sf::Vector2u size);
+// Replaces the rectangle (left, top, width, height) of `texture` with
+// `pixels` (RGBA, in rows of the rectangle's width).
+void updateTexture(sf::Texture& texture, const std::uint8_t* pixels,
+                   const std::array<int, 4>& rect);
 
 // A cell's glyph at character size `size`: its box (left, top, width,
 // height) relative to the pen on the baseline, and its texture rectangle

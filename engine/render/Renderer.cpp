@@ -6,6 +6,7 @@
 
 #include "render/BackBuffer.h"
 #include "render/CellGrid.h"
+#include "render/FrameImage.h"
 #include "render/GlyphCache.h"
 #include "render/OverlayPainter.h"
 #include "render/PaintContext.h"
@@ -30,12 +31,13 @@ struct Renderer::Impl {
   GlyphCache glyphs;
   TileAtlas atlas;
   CellGrid grid;
+  FrameImage image;
   SpillPainter spills;
   OverlayPainter overlay;
   RenderCounters counters;
   RenderOptions options;
-  bool is_ready = false;             // the atlas prepared (or tried) and the grid set for it
-  std::vector<std::uint8_t> texels;  // the grid texture's: RGBA per slot
+  bool is_ready = false;        // the atlas prepared (or tried) and the grid set for it
+  std::vector<int> slot_tiles;  // by grid slot, its tile's slot in the atlas
   // By slot: the tile its writer had last, and its slot in the atlas (to
   // spare a look-up where a slot keeps its tile from frame to frame).
   struct LastTile {
@@ -47,6 +49,7 @@ struct Renderer::Impl {
 
   void reset() {
     atlas.release();
+    image.release();
     last_tiles.clear();
     glyphs.attach(context.p_font, context.geometry);
     buffer.attach(context.p_window, &counters);
@@ -79,7 +82,7 @@ struct Renderer::Impl {
     if (is_ready)
       return;
     is_ready = true;
-    if (options.tiles)
+    if (options.tiles && image.prepare(context.geometry))
       atlas.prepare(context.geometry, *context.p_font);
     const sf::Vector2u size = context.p_window->getSize();
     context.window_px = {0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
@@ -87,37 +90,32 @@ struct Renderer::Impl {
                [this](char32_t ch) { return learn(ch); });
   }
 
-  // Copies every slot's tile into the window in one draw: on a buffer taken
-  // as cleared a slot without a writer gets a space on the clear colour (so
+  // Draws the grid's picture over the whole window: on a buffer taken as
+  // cleared a slot without a writer gets a space on the clear colour (so
   // every pixel is painted and no clear is needed), on any other it is left
   // as it is.
   void paintGrid(const std::vector<Cell>& cells) {
     const bool on_clear = buffer.isBlank();
-    if (!setTexels(cells, on_clear, false)) {
+    if (!setSlots(cells, on_clear, false)) {
       // Every slot taken: the tiles of other frames go, this frame's fit.
       atlas.forget();
-      setTexels(cells, on_clear, true);
+      image.forget();
+      setSlots(cells, on_clear, true);
     }
     atlas.drawNewTiles();
-    atlas.grid().update(texels.data());
-    const PixelBox& b = context.window_px;
-    const sf::Color white = sf::Color::White;
-    const sf::Vertex quad[6] = {PaintContext::vertex(b.x0, b.y0, white, b.x0, b.y0),
-                                PaintContext::vertex(b.x1, b.y0, white, b.x1, b.y0),
-                                PaintContext::vertex(b.x0, b.y1, white, b.x0, b.y1),
-                                PaintContext::vertex(b.x0, b.y1, white, b.x0, b.y1),
-                                PaintContext::vertex(b.x1, b.y0, white, b.x1, b.y0),
-                                PaintContext::vertex(b.x1, b.y1, white, b.x1, b.y1)};
-    sf::RenderStates states(sf::BlendNone);
-    states.shader = on_clear ? &atlas.coverShader() : &atlas.tileShader();
+    const std::vector<std::uint32_t>& writers = grid.writers();
+    for (std::size_t i = 0; i < writers.size(); i++) {
+      const int slot = slot_tiles[i];
+      image.set(i, slot, slot == FrameImage::TRANSPARENT ? nullptr : atlas.pixels(slot));
+    }
     buffer.beforeDraw(on_clear);
-    context.p_window->draw(quad, 6, sf::PrimitiveType::Triangles, states);
+    image.draw(*context.p_window, !on_clear);
   }
 
-  // The grid texture's texels: each slot's tile slot in the atlas. False,
+  // Each grid slot's tile slot in the atlas. False,
   // unless `anyway` (then a slot missing shows slot 0's tile), when the
   // atlas has no slot left for a tile.
-  bool setTexels(const std::vector<Cell>& cells, bool on_clear, bool anyway) {
+  bool setSlots(const std::vector<Cell>& cells, bool on_clear, bool anyway) {
     if (atlas.getForgetCount() != forget_count) {
       forget_count = atlas.getForgetCount();
       last_tiles.clear();
@@ -128,11 +126,13 @@ struct Renderer::Impl {
       if (clear_slot < 0 && !anyway)
         return false;
       clear_slot = std::max(clear_slot, 0);
+    } else {
+      clear_slot = FrameImage::TRANSPARENT;
     }
     const std::vector<std::uint32_t>& writers = grid.writers();
-    texels.resize(writers.size() * 4);
+    slot_tiles.resize(writers.size());
     last_tiles.resize(writers.size(), LastTile{TileKey{0, {0, 0, 0}, {0, 0, 0}}, -1});
-    std::uint8_t* p_texel = texels.data();
+    int* p_slot = slot_tiles.data();
     LastTile* p_last = last_tiles.data();
     for (const std::uint32_t writer : writers) {
       int slot = clear_slot;
@@ -148,12 +148,7 @@ struct Renderer::Impl {
         slot = std::max(p_last->slot, 0);
       }
       p_last++;
-      const int row = TileAtlas::slotRow(slot);
-      p_texel[0] = static_cast<std::uint8_t>(TileAtlas::slotColumn(slot));
-      p_texel[1] = static_cast<std::uint8_t>(row & 255);
-      p_texel[2] = static_cast<std::uint8_t>(row >> 8);
-      p_texel[3] = writer != CellGrid::EMPTY || on_clear ? 255 : 0;
-      p_texel += 4;
+      *p_slot++ = slot;
     }
     return true;
   }
@@ -161,7 +156,8 @@ struct Renderer::Impl {
   void paint(const std::vector<Cell>& cells) {
     prepare();
     counters.frames_painted++;
-    const std::uint64_t drawn = atlas.getDrawCount();
+    const std::uint64_t drawn = atlas.getDrawCount(), composed = image.composedSlots(),
+                        uploaded = image.uploadedRows();
     const int forgets = atlas.getForgetCount();
     grid.sort(cells);
     counters.cells_tiled += grid.gridCells();
@@ -174,6 +170,9 @@ struct Renderer::Impl {
     overlay.paint(context, cells, grid.overlay());
     buffer.addPainted(cells);
     counters.tiles_drawn += atlas.getDrawCount() - drawn;
+    // The picture counts since it was made (the frame's sort may make it).
+    counters.slots_composed += image.composedSlots() - std::min(composed, image.composedSlots());
+    counters.rows_uploaded += image.uploadedRows() - std::min(uploaded, image.uploadedRows());
     counters.tile_forgets += static_cast<std::uint64_t>(atlas.getForgetCount() - forgets);
   }
 };
@@ -197,6 +196,7 @@ void Renderer::attach(sf::RenderWindow& window, const sf::Font& font,
 void Renderer::detach() {
   Impl& impl = *m_p_impl;
   impl.atlas.release();
+  impl.image.release();
   impl.glyphs.release();
   impl.buffer.attach(nullptr, &impl.counters);
   impl.context.p_window = nullptr;

@@ -27,13 +27,14 @@ struct RenderOptions {
 // Paints frames of cells into the back buffer of a window, looking exactly as
 // if each cell's background rectangle (an sf::RectangleShape) and then its
 // glyph (drawCellGlyph: a one-character bold sf::Text, on SFML 3 with the
-// glyph box of SFML 2.5) were drawn in turn. The cell grid
-// sorts a frame's cells into a grid of slots, the last write to a slot
-// winning, and an overlay (CellGrid); the grid is drawn in one pass, a shader
-// copying each pixel from its slot's tile in the atlas (TileAtlas), then the
+// glyph box of SFML 2.5) were drawn in turn. The cell grid sorts a frame's
+// cells into a grid of slots, the last write to a slot winning, and an
+// overlay (CellGrid); the grid is drawn in one pass, a picture of the window
+// composed on the CPU from the slots' tiles (TileAtlas, FrameImage), then the
 // glyph parts reaching out of their slots (SpillPainter), then the overlay in
-// order (OverlayPainter). Cells whose pixels all miss the window are dropped.
-// What the back buffer holds, its clears and shows are kept by BackBuffer.
+// order (OverlayPainter). Cells whose pixels all miss the window
+// are dropped. What the back buffer holds, its clears and shows are kept by
+// BackBuffer.
 class Renderer {
  public:
   Renderer();

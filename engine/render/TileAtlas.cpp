@@ -2,52 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "render/GraphicsCompat.h"
 #include "render/PaintContext.h"
 
 namespace qw {
-
-namespace {
-
-// Texture coordinates are window pixels. A pixel lies in a slot of the grid
-// texture (one texel per slot, from the slot at `grid_origin`); the texel
-// holds the column (red) and row (green, blue * 256) of the tile's slot in the
-// atlas, and the pixel takes the tile's pixel at the same place in its cell.
-// Both are read at whole texels. The atlas was rendered to, so its rows are
-// stored bottom up.
-const char* const TILE_VERTEX_SHADER = R"(#version 130
-void main() {
-  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-  gl_TexCoord[0] = gl_MultiTexCoord0;
-}
-)";
-// EMPTY_SHOWS_THROUGH: slots no tile is set for (alpha 0 in the grid) are
-// left as they are. Without it every slot holds a tile (a choice per pixel
-// would cost about as much as the copy).
-const char* const TILE_FRAGMENT_SHADER = R"(
-uniform sampler2D grid;
-uniform sampler2D atlas;
-uniform ivec2 grid_origin;
-uniform ivec2 cell_size;
-uniform ivec2 tile_start;
-uniform int atlas_height;
-void main() {
-  ivec2 p = ivec2(floor(gl_TexCoord[0].xy)) - grid_origin;
-  ivec2 slot = p / cell_size;
-  vec4 tile = texelFetch(grid, slot, 0);
-#ifdef EMPTY_SHOWS_THROUGH
-  if (tile.a < 0.5)
-    discard;
-#endif
-  ivec3 t = ivec3(tile.rgb * 255.0 + 0.5);
-  ivec2 place = ivec2(t.r, t.g + 256 * t.b) * 2 * cell_size + tile_start + p - slot * cell_size;
-  gl_FragColor = texelFetch(atlas, ivec2(place.x, atlas_height - 1 - place.y), 0);
-}
-)";
-
-}  // namespace
 
 TileAtlas::TileAtlas() = default;
 
@@ -56,17 +17,16 @@ TileAtlas::~TileAtlas() = default;
 void TileAtlas::release() {
   m_p_text.reset();
   m_p_rectangle.reset();
-  m_p_tile_shader.reset();
-  m_p_cover_shader.reset();
   m_p_atlas.reset();
   m_p_staging.reset();
-  m_p_grid.reset();
   m_tried = false;
   m_is_ready = false;
   m_slot_of.clear();
   m_tile_in_slot.clear();
   m_rows = 0;
   m_new_slots.clear();
+  m_pixels.clear();
+  m_pixels.shrink_to_fit();
 }
 
 void TileAtlas::forget() {
@@ -83,36 +43,23 @@ bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
   m_geometry = geometry;
   const float w = geometry.cellWidth();
   const float h = geometry.cellHeight();
-  if (!sf::Shader::isAvailable() || std::floor(w) != w || std::floor(h) != h)
+  if (std::floor(w) != w || std::floor(h) != h || w < 1 || h < 1)
     return false;
-  const std::array<int, 2> first = geometry.firstSlot();
-  const std::array<int, 2> last = geometry.lastSlot();
-  const unsigned int columns = static_cast<unsigned int>(last[0] - first[0] + 1);
-  const unsigned int rows = static_cast<unsigned int>(last[1] - first[1] + 1);
-  m_p_tile_shader = std::make_unique<sf::Shader>();
-  m_p_cover_shader = std::make_unique<sf::Shader>();
+  m_tile_pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   m_p_atlas = std::make_unique<sf::RenderTexture>();
   m_p_staging = std::make_unique<sf::RenderTexture>();
-  m_p_grid = std::make_unique<sf::Texture>();
   // The staging texture: one row of as many slots as the window is wide (up
   // to a row of the atlas), and at least one.
   const int slot_w = static_cast<int>(2 * w);
   const int slot_h = static_cast<int>(2 * h);
   m_staging_columns = std::clamp(geometry.window_width / std::max(slot_w, 1), 1, TILES_PER_ROW);
-  const std::string version = "#version 130\n";
-  if (!m_p_tile_shader->loadFromMemory(
-          TILE_VERTEX_SHADER, version + "#define EMPTY_SHOWS_THROUGH\n" + TILE_FRAGMENT_SHADER) ||
-      !m_p_cover_shader->loadFromMemory(TILE_VERTEX_SHADER, version + TILE_FRAGMENT_SHADER) ||
-      !makeTexture(*m_p_grid, sf::Vector2u(columns, rows)) ||
-      !makeTexture(*m_p_staging, sf::Vector2u(static_cast<unsigned int>(m_staging_columns * slot_w),
+  if (!makeTexture(*m_p_staging, sf::Vector2u(static_cast<unsigned int>(m_staging_columns * slot_w),
                                               static_cast<unsigned int>(slot_h))) ||
       !resize(FIRST_ROWS)) {
     release();
     m_tried = true;
     return false;
   }
-  const std::vector<std::uint8_t> empty_grid(static_cast<std::size_t>(columns) * rows * 4, 0);
-  m_p_grid->update(empty_grid.data());
   m_p_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(0, 0));
   m_p_text = makeText(font, "", 30);
   m_is_ready = true;
@@ -127,21 +74,6 @@ bool TileAtlas::resize(int rows) {
   if (!makeTexture(*m_p_atlas, sf::Vector2u(atlas_width, atlas_height)))
     return false;
   m_rows = rows;
-  const PixelBox origin = m_geometry.rectangleCover(Vector(0, 0));
-  const std::array<int, 2> first = m_geometry.firstSlot();
-  const int cell_w = static_cast<int>(w), cell_h = static_cast<int>(h);
-  for (sf::Shader* p_shader : {m_p_tile_shader.get(), m_p_cover_shader.get()}) {
-    sf::Shader& shader = *p_shader;
-    shader.setUniform("grid", *m_p_grid);
-    shader.setUniform("atlas", m_p_atlas->getTexture());
-    shader.setUniform("grid_origin",
-                      sf::Glsl::Ivec2(static_cast<int>(origin.x0) + first[0] * cell_w,
-                                      static_cast<int>(origin.y0) + first[1] * cell_h));
-    shader.setUniform("cell_size", sf::Glsl::Ivec2(cell_w, cell_h));
-    shader.setUniform("tile_start", sf::Glsl::Ivec2(static_cast<int>(TILE_MARGIN_X * w),
-                                                    static_cast<int>(TILE_MARGIN_Y * h)));
-    shader.setUniform("atlas_height", static_cast<int>(atlas_height));
-  }
   // A new texture holds nothing: every tile is drawn again, in its slot.
   m_new_slots.clear();
   for (int slot = 0; slot < getTileCount(); slot++)
@@ -182,6 +114,25 @@ void TileAtlas::drawNewTiles() {
     drawStaged(m_new_slots.data() + first, m_new_slots.data() + last);
   }
   m_p_atlas->display();
+  // The new tiles' pixels, read back once.
+  const sf::Image image = m_p_atlas->getTexture().copyToImage();
+  const std::uint8_t* p_image = image.getPixelsPtr();
+  const std::size_t image_width = image.getSize().x;
+  const int cell_w = static_cast<int>(m_geometry.cellWidth());
+  const int cell_h = static_cast<int>(m_geometry.cellHeight());
+  m_pixels.resize(m_tile_in_slot.size() * m_tile_pixels);
+  for (const int slot : m_new_slots) {
+    const std::array<int, 4> rect = slotRect(slot);
+    const int x0 = rect[0] + static_cast<int>(TILE_MARGIN_X * m_geometry.cellWidth());
+    const int y0 = rect[1] + static_cast<int>(TILE_MARGIN_Y * m_geometry.cellHeight());
+    std::uint32_t* p_out = m_pixels.data() + static_cast<std::size_t>(slot) * m_tile_pixels;
+    for (int y = 0; y < cell_h; y++)
+      std::memcpy(
+          p_out + y * cell_w,
+          p_image +
+              (static_cast<std::size_t>(y0 + y) * image_width + static_cast<std::size_t>(x0)) * 4,
+          static_cast<std::size_t>(cell_w) * 4);
+  }
   m_new_slots.clear();
 }
 

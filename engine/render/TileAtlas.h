@@ -25,8 +25,9 @@ struct TileKey {
 
 // The tiles: every (code point, glyph colour, background colour) a frame
 // uses, drawn once the literal way (the cell's rectangle shape, then its cell
-// glyph, drawCellGlyph) and kept in a render texture, and the shaders that copy
-// them into the window through a grid texture holding each cell's tile slot.
+// glyph, drawCellGlyph) and kept in a render texture, and each tile's
+// cell-sized pixels read back from it once, for the frame's picture
+// (FrameImage).
 // Invariants:
 // - the atlas holds the tiles in use only: each tile gets the next free slot
 //   when first needed, and the texture grows by rows when they are all taken
@@ -61,8 +62,8 @@ class TileAtlas {
   TileAtlas();
   ~TileAtlas();
 
-  // Makes the shaders, the atlas and the grid texture once, for this geometry
-  // and font; false when any cannot be made (then no cell is a tile).
+  // Makes the textures once, for this geometry and font; false when any
+  // cannot be made or the cells are not whole pixels (then no cell is a tile).
   bool prepare(const CellGeometry& geometry, const sf::Font& font);
   bool isReady() const { return m_is_ready; }
   // Forgets every texture and tile (the window goes, or gets another font).
@@ -78,10 +79,15 @@ class TileAtlas {
   // The tile's slot, given it (and the tile queued to be drawn) on first use;
   // -1 when every slot is taken (or the driver refused a larger texture).
   int slotOf(const TileKey& tile);
-  // Draws the queued tiles.
+  // Draws the queued tiles and reads their pixels back.
   void drawNewTiles();
+  // After drawNewTiles(): the pixels of the tile in `slot` that its cell's
+  // rectangle covers, RGBA, in rows of the cell's width.
+  const std::uint32_t* pixels(int slot) const {
+    return m_pixels.data() + static_cast<std::size_t>(slot) * m_tile_pixels;
+  }
 
-  // A slot's column and row in the atlas, as a grid texel holds them.
+  // A slot's column and row in the atlas.
   static int slotColumn(int slot) { return slot % TILES_PER_ROW; }
   static int slotRow(int slot) { return slot / TILES_PER_ROW; }
   // The slot's rectangle in the atlas texture: left, top, width, height.
@@ -90,13 +96,6 @@ class TileAtlas {
   int getTileCount() const { return static_cast<int>(m_tile_in_slot.size()); }
   sf::Vector2u getSize() const;
   const sf::Texture& texture() const { return m_p_atlas->getTexture(); }
-  // Slots' tiles (column in red, row in green + 256 * blue), one texel per
-  // slot of the grid; alpha 255 where a tile is set (see tileShader()).
-  sf::Texture& grid() { return *m_p_grid; }
-  // Copies each pixel's tile; pixels of slots without a tile stay as they are.
-  sf::Shader& tileShader() { return *m_p_tile_shader; }
-  // The same, for a grid with a tile in every slot (no choice per pixel).
-  sf::Shader& coverShader() { return *m_p_cover_shader; }
 
  private:
   struct KeyHash {
@@ -110,7 +109,7 @@ class TileAtlas {
       return std::hash<std::uint64_t>()((colors * 0x9E3779B97F4A7C15ull) ^ k.code);
     }
   };
-  // Sizes the atlas for `rows` rows of slots and sets the shaders' uniforms.
+  // Sizes the atlas for `rows` rows of slots.
   bool resize(int rows);
   // Draws the tiles in the staging texture and copies them into their slots.
   void drawStaged(const int* p_begin, const int* p_end);
@@ -125,12 +124,11 @@ class TileAtlas {
   std::uint64_t m_draw_count = 0;
   int m_staging_columns = 0;  // slots in the staging texture's one row
   std::vector<int> m_new_slots;
-  std::vector<sf::Vertex> m_copy;  // quads from the staging texture into slots
-  std::unique_ptr<sf::Shader> m_p_tile_shader;
-  std::unique_ptr<sf::Shader> m_p_cover_shader;
+  std::vector<sf::Vertex> m_copy;       // quads from the staging texture into slots
+  std::size_t m_tile_pixels = 0;        // pixels of a cell
+  std::vector<std::uint32_t> m_pixels;  // by slot, its tile's cell pixels
   std::unique_ptr<sf::RenderTexture> m_p_atlas;
   std::unique_ptr<sf::RenderTexture> m_p_staging;
-  std::unique_ptr<sf::Texture> m_p_grid;
   std::unique_ptr<sf::RectangleShape> m_p_rectangle;
   std::unique_ptr<sf::Text> m_p_text;
 };

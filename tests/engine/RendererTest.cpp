@@ -22,6 +22,7 @@
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
 #include "render/CellGrid.h"
+#include "render/FrameImage.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
 #include "render/TileAtlas.h"
@@ -67,6 +68,8 @@ RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
   d.cells_alone = now.cells_alone - before.cells_alone;
   d.cells_dropped = now.cells_dropped - before.cells_dropped;
   d.spill_pieces = now.spill_pieces - before.spill_pieces;
+  d.slots_composed = now.slots_composed - before.slots_composed;
+  d.rows_uploaded = now.rows_uploaded - before.rows_uploaded;
   d.frames_painted = now.frames_painted - before.frames_painted;
   d.frames_repeated = now.frames_repeated - before.frames_repeated;
   d.frames_shown = now.frames_shown - before.frames_shown;
@@ -315,6 +318,79 @@ TEST_F(RendererTest, InkLeavingItsSlotIsDrawnOverEarlierNeighboursOnly) {
   start = counters();
   m_renderer.paint(after_it);
   EXPECT_EQ(since(start, counters()).spill_pieces, 0u) << spilling;
+}
+
+// Each tile is drawn once, when first used; the grid's picture is composed
+// again only in the slots whose tile changed, and only the pixel rows holding
+// them are uploaded. What the back buffer shows follows each change.
+TEST_F(RendererTest, TilesAreDrawnOnceAndOnlyChangedSlotsAreComposedAndUploaded) {
+  const std::vector<Cell> screen = fullScreen();
+  std::vector<Cell> changed = screen;
+  changed[10 * 128 + 10] = cell(10, 10, ' ', qw::WHITE, qw::BLUE);  // a tile not used yet
+  struct Step {
+    const char* what;
+    const std::vector<Cell>& cells;
+    bool tiles_drawn;
+    std::uint64_t composed, rows;
+  };
+  const Step steps[] = {
+      {"the first frame: every slot", screen, true, 129 * 49, 768},
+      {"the same frame", screen, false, 0, 0},
+      {"one cell of a new look", changed, true, 1, 16},
+      {"that cell back", screen, false, 1, 16},
+  };
+  // A pixel inside the changed cell's slot (its rectangle covers (79, 163) to
+  // (87, 179)).
+  const int x = 83, y = 166;
+  sf::Color original;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    m_renderer.clear(qw::BLACK);
+    const RenderCounters before = counters();
+    m_renderer.paint(step.cells);
+    const RenderCounters d = since(before, counters());
+    EXPECT_EQ(d.tiles_drawn > 0, step.tiles_drawn);
+    EXPECT_EQ(d.slots_composed, step.composed);
+    EXPECT_EQ(d.rows_uploaded, step.rows);
+    const sf::Color pixel = qwtest::pixel(backBuffer(), x, y);
+    if (&step.cells == &changed)
+      EXPECT_EQ(pixel, sf::Color::Blue);
+    else if (&step == &steps[0])
+      original = pixel;
+    else
+      EXPECT_EQ(pixel, original);
+  }
+  EXPECT_NE(original, sf::Color::Blue);
+}
+
+// A slot of the picture is composed again only when it gets another tile, or
+// after forget() (the atlas gave its tiles' slots to other tiles).
+TEST(FrameImageTest, ComposesASlotAgainOnlyForAnotherTileOrAfterForget) {
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(1024, 768), "FrameImageTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
+  qw::FrameImage image;
+  ASSERT_TRUE(image.prepare(qw::CellGeometry()));
+  const std::vector<std::uint32_t> tile(8 * 16, 0xff0000ffu);
+  struct Step {
+    const char* what;
+    int tile;
+    bool forget_first;
+    std::uint64_t composed;
+  };
+  const Step steps[] = {{"a tile", 5, false, 1},        {"the same tile", 5, false, 0},
+                        {"after forget()", 5, true, 1}, {"another tile", 6, false, 1},
+                        {"transparent", -1, false, 1},  {"transparent again", -1, false, 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.forget_first)
+      image.forget();
+    const std::uint64_t before = image.composedSlots();
+    image.set(200, step.tile, step.tile < 0 ? nullptr : tile.data());
+    EXPECT_EQ(image.composedSlots() - before, step.composed);
+  }
+  image.release();
 }
 
 // The frame on screen is not shown again while the back buffer would show it

@@ -1,0 +1,91 @@
+#include "render/FrameImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/GraphicsCompat.h"
+
+namespace qw {
+
+bool FrameImage::prepare(const CellGeometry& geometry) {
+  release();
+  m_geometry = geometry;
+  const std::array<int, 2> first = geometry.firstSlot();
+  const std::array<int, 2> last = geometry.lastSlot();
+  m_columns = std::max(last[0] - first[0] + 1, 0);
+  const int rows = std::max(last[1] - first[1] + 1, 0);
+  m_cell_w = static_cast<int>(geometry.cellWidth());
+  m_cell_h = static_cast<int>(geometry.cellHeight());
+  const PixelBox origin = geometry.rectangleCover(Vector(0, 0));
+  m_origin_x = static_cast<int>(origin.x0) + first[0] * m_cell_w;
+  m_origin_y = static_cast<int>(origin.y0) + first[1] * m_cell_h;
+  const int width = geometry.window_width, height = geometry.window_height;
+  m_p_texture = std::make_unique<sf::Texture>();
+  if (width <= 0 || height <= 0 ||
+      !makeTexture(*m_p_texture, sf::Vector2u(static_cast<unsigned int>(width),
+                                              static_cast<unsigned int>(height)))) {
+    release();
+    return false;
+  }
+  m_tiles.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(rows), TRANSPARENT);
+  m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  m_changed_y0 = 0;
+  m_changed_y1 = height;
+  return true;
+}
+
+void FrameImage::release() {
+  m_p_texture.reset();
+  m_tiles.clear();
+  m_pixels.clear();
+  m_pixels.shrink_to_fit();
+}
+
+void FrameImage::compose(std::size_t index, const std::uint32_t* pixels) {
+  m_composed_slots++;
+  const int width = m_geometry.window_width, height = m_geometry.window_height;
+  const int column = static_cast<int>(index % static_cast<std::size_t>(m_columns));
+  const int row = static_cast<int>(index / static_cast<std::size_t>(m_columns));
+  const int sx = m_origin_x + column * m_cell_w, sy = m_origin_y + row * m_cell_h;
+  const int x0 = std::max(sx, 0), x1 = std::min(sx + m_cell_w, width);
+  const int y0 = std::max(sy, 0), y1 = std::min(sy + m_cell_h, height);
+  if (x0 >= x1 || y0 >= y1)
+    return;
+  const std::size_t run = static_cast<std::size_t>(x1 - x0);
+  for (int y = y0; y < y1; y++) {
+    std::uint32_t* p_out = m_pixels.data() + static_cast<std::size_t>(y) * width + x0;
+    if (pixels == nullptr)
+      std::fill(p_out, p_out + run, 0u);
+    else
+      std::memcpy(p_out, pixels + (y - sy) * m_cell_w + (x0 - sx), run * sizeof(std::uint32_t));
+  }
+  m_changed_y0 = std::min(m_changed_y0, y0);
+  m_changed_y1 = std::max(m_changed_y1, y1);
+}
+
+void FrameImage::draw(sf::RenderTarget& target, bool blend) {
+  if (m_p_texture == nullptr)
+    return;
+  const int width = m_geometry.window_width;
+  if (m_changed_y0 < m_changed_y1) {
+    updateTexture(*m_p_texture,
+                  reinterpret_cast<const std::uint8_t*>(m_pixels.data() +
+                                                        static_cast<std::size_t>(m_changed_y0) *
+                                                            static_cast<std::size_t>(width)),
+                  {0, m_changed_y0, width, m_changed_y1 - m_changed_y0});
+    m_uploaded_rows += static_cast<std::uint64_t>(m_changed_y1 - m_changed_y0);
+  }
+  m_changed_y0 = m_geometry.window_height;
+  m_changed_y1 = 0;
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(m_geometry.window_height);
+  const sf::Color white = sf::Color::White;
+  const sf::Vertex quad[6] = {{{0, 0}, white, {0, 0}}, {{w, 0}, white, {w, 0}},
+                              {{0, h}, white, {0, h}}, {{0, h}, white, {0, h}},
+                              {{w, 0}, white, {w, 0}}, {{w, h}, white, {w, h}}};
+  sf::RenderStates states(blend ? sf::BlendAlpha : sf::BlendNone);
+  states.texture = m_p_texture.get();
+  target.draw(quad, 6, sf::PrimitiveType::Triangles, states);
+}
+
+}  // namespace qw

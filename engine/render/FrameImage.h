@@ -1,0 +1,67 @@
+#pragma once
+
+#include <SFML/Graphics.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/CellGeometry.h"
+
+namespace qw {
+
+// The grid's picture: the window's pixels composed on the CPU from the tiles
+// of the grid's slots, kept in a window-sized texture and drawn as one quad,
+// whole texels onto whole pixels (no filtering, no blending on a cleared
+// buffer).
+// Invariants:
+// - the texture holds, slot by slot, the pixels of the tile set() last
+//   (TRANSPARENT: pixels of alpha 0, which leave the window's as they are);
+// - a slot set to what it holds already is neither composed nor uploaded
+//   again: only the band of pixel rows holding slots that changed is.
+class FrameImage {
+ public:
+  static constexpr int TRANSPARENT = -1;
+  static constexpr int FORGOTTEN = -2;
+
+  // Composes frames of `geometry`'s slots from now on; false when the
+  // texture cannot be made (then nothing is drawn).
+  bool prepare(const CellGeometry& geometry);
+  void release();
+
+  // Sets slot `index` (in rows from the first slot, as CellGrid keeps them)
+  // to the tile of `pixels` (the tile's cell-sized pixels, RGBA, in rows) or
+  // to TRANSPARENT (null).
+  void set(std::size_t index, int tile, const std::uint32_t* pixels) {
+    if (m_tiles[index] == tile)
+      return;
+    m_tiles[index] = tile;
+    compose(index, pixels);
+  }
+  // Every slot's tile is to be set again (the tiles' slots were given to
+  // other tiles).
+  void forget() { std::fill(m_tiles.begin(), m_tiles.end(), FORGOTTEN); }
+  // Uploads what changed and draws the picture over the whole window: with
+  // `blend` slots set TRANSPARENT show what is under them, else the picture
+  // replaces every pixel.
+  void draw(sf::RenderTarget& target, bool blend);
+
+  // Slots composed and pixel rows uploaded since prepare().
+  std::uint64_t composedSlots() const { return m_composed_slots; }
+  std::uint64_t uploadedRows() const { return m_uploaded_rows; }
+
+ private:
+  void compose(std::size_t index, const std::uint32_t* pixels);
+
+  CellGeometry m_geometry;
+  int m_columns = 0;
+  int m_cell_w = 0, m_cell_h = 0;
+  int m_origin_x = 0, m_origin_y = 0;  // the first slot's top left pixel
+  std::vector<int> m_tiles;            // by slot, the tile it holds
+  std::vector<std::uint32_t> m_pixels;
+  int m_changed_y0 = 0, m_changed_y1 = 0;  // pixel rows to upload
+  std::unique_ptr<sf::Texture> m_p_texture;
+  std::uint64_t m_composed_slots = 0, m_uploaded_rows = 0;
+};
+
+}  // namespace qw
