@@ -10,6 +10,7 @@
 #include "DisplayPlatform.h"
 #include "FontSearch.h"
 #include "LibraryMessagesToLog.h"
+#include "WindowLayout.h"
 #include "render/CellGeometry.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
@@ -29,6 +30,40 @@ struct DisplayManager::Impl {
   DisplayPlatform platform;
   Renderer renderer;
   bool loss_said = false;
+  int window_scale = 0;  // asked for before start-up; 0 to pick
+  GridLayout layout;     // of the window's size when laid out
+  sf::Vector2u laid_out_size;
+
+  // Lays the grid out in the window at its present size: the window's view
+  // puts the grid's pixel (0, 0) at the grid's corner, and the renderer draws
+  // cells of the layout's scale.
+  void layOut() {
+    const sf::Vector2u size = p_window->getSize();
+    laid_out_size = size;
+    const int width = static_cast<int>(size.x);
+    const int height = static_cast<int>(size.y);
+    layout = gridLayout(width, height);
+    sf::View view;
+    view.setSize(sf::Vector2f(static_cast<float>(width), static_cast<float>(height)));
+    view.setCenter(sf::Vector2f(static_cast<float>(width) / 2 - static_cast<float>(layout.x),
+                                static_cast<float>(height) / 2 - static_cast<float>(layout.y)));
+    p_window->setView(view);
+    CellGeometry geometry;
+    geometry.columns = GRID_COLUMNS;
+    geometry.rows = GRID_ROWS;
+    geometry.window_width = GRID_COLUMNS * layout.scale;
+    geometry.window_height = 2 * GRID_ROWS * layout.scale;
+    renderer.attach(*p_window, font, geometry);
+  }
+
+  // Lays the grid out again when the window has another size than when it
+  // was laid out; true then.
+  bool followWindowSize() {
+    if (p_window == nullptr || p_window->getSize() == laid_out_size)
+      return false;
+    layOut();
+    return true;
+  }
 };
 
 DisplayManager::DisplayManager() : m_p_impl(new Impl) {
@@ -86,14 +121,18 @@ int DisplayManager::startUp() {
         DisplayPlatform::displayName().c_str(), depth, SCREEN_DEPTH_MIN, SCREEN_DEPTH_MIN);
     return -1;
   }
-  const WindowPosition position =
-      windowPosition(impl.platform.screenArea(), impl.platform.monitors(),
-                     m_window_horizontal_pixels, m_window_vertical_pixels);
-  impl.platform.startPlacing(position, m_window_horizontal_pixels, m_window_vertical_pixels);
-  impl.p_window = makeWindow(sf::Vector2u(static_cast<unsigned int>(m_window_horizontal_pixels),
-                                          static_cast<unsigned int>(m_window_vertical_pixels)),
-                             m_window_title)
-                      .release();
+  const ScreenArea screen = impl.platform.screenArea();
+  const std::vector<ScreenArea> monitors = impl.platform.monitors();
+  const int k =
+      impl.window_scale > 0 ? impl.window_scale : openingScale(openingArea(screen, monitors));
+  const int width = k * m_window_horizontal_pixels;
+  const int height = k * m_window_vertical_pixels;
+  const WindowPosition position = windowPosition(screen, monitors, width, height);
+  impl.platform.startPlacing(position, width, height);
+  impl.p_window =
+      makeWindow(sf::Vector2u(static_cast<unsigned int>(width), static_cast<unsigned int>(height)),
+                 m_window_title)
+          .release();
   impl.platform.stopPlacing();
   impl.platform.closeProbe();
   if (!impl.p_window->isOpen()) {
@@ -109,12 +148,7 @@ int DisplayManager::startUp() {
   impl.p_window->setMouseCursorVisible(false);
   impl.p_window->setVerticalSyncEnabled(true);
   DisplayPlatform::keepGlDriverLoaded();
-  CellGeometry geometry;
-  geometry.columns = m_window_horizontal_chars;
-  geometry.rows = m_window_vertical_chars;
-  geometry.window_width = m_window_horizontal_pixels;
-  geometry.window_height = m_window_vertical_pixels;
-  impl.renderer.attach(*impl.p_window, impl.font, geometry);
+  impl.layOut();
 
   std::string font_file = firstExistingFile(fontSearchOrder(m_font_file));
   if (font_file.empty())
@@ -136,8 +170,9 @@ int DisplayManager::startUp() {
   // space widths). Loading them first here as well gives the page texture the
   // layout per-cell texts would give it, so that glyphs off the pixel grid,
   // sampled between texels, blend exactly the same texels.
-  static_cast<void>(impl.font.getGlyph(U'x', geometry.glyphSize(), true));
-  static_cast<void>(impl.font.getGlyph(U' ', geometry.glyphSize(), true));
+  const unsigned int glyph_size = 2 * static_cast<unsigned int>(impl.layout.scale);
+  static_cast<void>(impl.font.getGlyph(U'x', glyph_size, true));
+  static_cast<void>(impl.font.getGlyph(U' ', glyph_size, true));
   Manager::startUp();
   log.writeLog(INFO, "DisplayManager is started up.");
   return 0;
@@ -171,6 +206,30 @@ int DisplayManager::setWindowTitle(std::string title) {
 
 std::string DisplayManager::getWindowTitle() const {
   return m_window_title;
+}
+
+int DisplayManager::setWindowScale(int k) {
+  LogManager& log = LogManager::getInstance();
+  if (isStarted() || m_p_impl->p_window != nullptr) {
+    log.writeLog(WARNING, "qw::DisplayManager::setWindowScale() - Already started. Ignoring %d.",
+                 k);
+    return -1;
+  }
+  if (k < 0) {
+    log.writeLog(WARNING, "qw::DisplayManager::setWindowScale() - Scale %d is below 0. Ignoring.",
+                 k);
+    return -1;
+  }
+  m_p_impl->window_scale = k;
+  return 0;
+}
+
+int DisplayManager::getWindowScale() const {
+  return m_p_impl->window_scale;
+}
+
+int DisplayManager::getCellScale() const {
+  return m_p_impl->layout.scale;
 }
 
 void DisplayManager::shutDown() {
@@ -243,6 +302,7 @@ int DisplayManager::swapBuffers() {
   Impl& impl = *m_p_impl;
   if (impl.p_window == nullptr)
     return -1;
+  impl.followWindowSize();
   if (impl.platform.takeExposures())
     impl.renderer.windowExposed();
   impl.renderer.present(m_frame.getCells(), m_background_color);
@@ -300,6 +360,14 @@ bool DisplayInternals::windowLost(DisplayManager& display) {
     log.writeStderr("the game window was destroyed by another X client; the game ends");
   }
   return true;
+}
+
+void DisplayInternals::followWindowSize(DisplayManager& display) {
+  display.m_p_impl->followWindowSize();
+}
+
+GridLayout DisplayInternals::layout(const DisplayManager& display) {
+  return display.m_p_impl->layout;
 }
 
 Renderer& DisplayInternals::renderer(DisplayManager& display) {

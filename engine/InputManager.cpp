@@ -122,18 +122,17 @@ const KeyTable& keyTable() {
   return table;
 }
 
-// The pointer at window pixel (x, y) in cells of what the window shows: a
-// window given another size stretches the picture, so the pixel is first
-// mapped through the window's view back to the drawing's own pixels.
-Vector pointerCells(const sf::RenderWindow& window, int x, int y) {
-  const sf::Vector2f drawn = window.mapPixelToCoords(sf::Vector2i(x, y));
-  return pixelsToSpaces(Vector(drawn.x, drawn.y));
+// The pointer at window pixel (x, y) in cells of the grid as the window
+// shows it now, through its margins.
+Vector pointerCells(int x, int y) {
+  return qw::pointerCells(DisplayInternals::layout(DisplayManager::getInstance()),
+                          static_cast<float>(x), static_cast<float>(y));
 }
 
 // One window event the input manager acts on, in the same shape for every
 // SFML version.
 struct WindowInput {
-  enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON, TEXT } kind = OTHER;
+  enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON, TEXT, RESIZED } kind = OTHER;
   bool pressed = false;  // key or button
   sf::Keyboard::Key key = sf::Keyboard::Key::Unknown;
   sf::Mouse::Button button = sf::Mouse::Button::Left;
@@ -163,6 +162,8 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
   } else if (const auto* p_up = event->getIf<sf::Event::MouseButtonReleased>()) {
     input = {WindowInput::BUTTON, false,           input.key, p_up->button,
              p_up->position.x,    p_up->position.y};
+  } else if (event->is<sf::Event::Resized>()) {
+    input.kind = WindowInput::RESIZED;
   } else if (const auto* p_text = event->getIf<sf::Event::TextEntered>()) {
     input.kind = WindowInput::TEXT;
     input.code_point = p_text->unicode;
@@ -193,6 +194,9 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
       input = {WindowInput::BUTTON, event.type == sf::Event::MouseButtonPressed,
                input.key,           event.mouseButton.button,
                event.mouseButton.x, event.mouseButton.y};
+      break;
+    case sf::Event::Resized:
+      input.kind = WindowInput::RESIZED;
       break;
     case sf::Event::TextEntered:
       input.kind = WindowInput::TEXT;
@@ -292,7 +296,7 @@ void InputManager::getInput() const {
       case WindowInput::POINTER_MOVED: {
         EventMouse mouse;
         mouse.setMouseAction(MOVED);
-        mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
+        mouse.setMousePosition(pointerCells(input.x, input.y));
         deliver(mouse);
         break;
       }
@@ -300,15 +304,19 @@ void InputManager::getInput() const {
         EventMouse mouse;
         mouse.setMouseButton(mapSFMLButtonToQuillwingButton(input.button));
         mouse.setMouseAction(input.pressed ? BUTTON_PRESSED : BUTTON_RELEASED);
-        mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
+        mouse.setMousePosition(pointerCells(input.x, input.y));
         deliver(mouse);
         break;
       }
       case WindowInput::TEXT:
         deliver(EventText(input.code_point));
         break;
+      case WindowInput::RESIZED:
+        // The grid re-lays at once: the pointer events after it are in its cells.
+        DisplayInternals::followWindowSize(display);
+        break;
       case WindowInput::OTHER:
-        break;  // resize, focus, wheel, enter/leave, joystick, touch, sensor
+        break;  // focus, wheel, enter/leave, joystick, touch, sensor
     }
   }
   std::vector<Recording::Input> injected;

@@ -20,10 +20,13 @@ struct WindowPosition {
   bool operator==(const WindowPosition& other) const { return x == other.x && y == other.y; }
 };
 
-// Where a window of `width` x `height` pixels opens: centred on the primary
-// monitor (the first one when none is primary), or on the screen when no
-// monitor of a size is listed. On an area smaller than the window, in that
-// direction its top-left corner is the area's.
+// The area a window opens on: the primary monitor (the first one when none
+// is primary), or the screen when no monitor of a size is listed.
+ScreenArea openingArea(const ScreenArea& screen, const std::vector<ScreenArea>& monitors);
+
+// Where a window of `width` x `height` pixels opens: centred on
+// openingArea(). On an area smaller than the window, in that direction its
+// top-left corner is the area's.
 WindowPosition windowPosition(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
                               int width, int height);
 

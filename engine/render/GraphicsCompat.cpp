@@ -58,8 +58,8 @@ bool openFont(sf::Font& font, const std::string& path) {
 }
 std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
   return std::make_unique<sf::RenderWindow>(sf::VideoMode(size, 32), sf::String(title),
-                                            sf::Style::Titlebar, sf::State::Windowed,
-                                            sf::ContextSettings());
+                                            sf::Style::Titlebar | sf::Style::Resize,
+                                            sf::State::Windowed, sf::ContextSettings());
 }
 
 #else
@@ -100,7 +100,8 @@ bool openFont(sf::Font& font, const std::string& path) {
 }
 std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
   return std::make_unique<sf::RenderWindow>(sf::VideoMode(size.x, size.y, 32), sf::String(title),
-                                            sf::Style::Titlebar, sf::ContextSettings());
+                                            sf::Style::Titlebar | sf::Style::Resize,
+                                            sf::ContextSettings());
 }
 
 #endif

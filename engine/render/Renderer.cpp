@@ -34,6 +34,7 @@ struct Renderer::Impl {
   RenderCounters counters;
   RenderOptions options;
   bool is_ready = false;             // the atlas prepared (or tried) and the grid set for it
+  bool fills_window = true;          // the grid's pixels are all the window's (no margins)
   std::vector<std::uint8_t> texels;  // the grid texture's: RGBA per slot
 
   void reset() {
@@ -71,8 +72,12 @@ struct Renderer::Impl {
     is_ready = true;
     if (options.tiles)
       atlas.prepare(context.geometry, *context.p_font);
+    // The grid's pixels: the window's view may place them in margins.
+    context.window_px = {0, 0, static_cast<float>(context.geometry.window_width),
+                         static_cast<float>(context.geometry.window_height)};
     const sf::Vector2u size = context.p_window->getSize();
-    context.window_px = {0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
+    fills_window = static_cast<int>(size.x) == context.geometry.window_width &&
+                   static_cast<int>(size.y) == context.geometry.window_height;
     grid.reset(context.geometry, options.tiles && atlas.isReady(),
                [this](char ch) { return learn(ch); });
   }
@@ -113,7 +118,7 @@ struct Renderer::Impl {
                                 PaintContext::vertex(b.x1, b.y1, white, b.x1, b.y1)};
     sf::RenderStates states(sf::BlendNone);
     states.shader = on_clear ? &atlas.coverShader() : &atlas.tileShader();
-    buffer.beforeDraw(on_clear);
+    buffer.beforeDraw(on_clear && fills_window);
     context.p_window->draw(quad, 6, sf::PrimitiveType::Triangles, states);
   }
 

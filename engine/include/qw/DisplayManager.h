@@ -60,6 +60,19 @@ class DisplayManager : public Manager {
   /// changed.
   int setWindowTitle(std::string title);
   std::string getWindowTitle() const;
+  /// The multiple k of 1024 x 768 pixels the window opens at: 0 (the
+  /// default) picks the largest whose size fits 90 % of the monitor it opens
+  /// on (1 on 1080p and 1440p screens, 2 on 3840 x 2160, 3 on 5120 x 2880).
+  /// 0; -1 with a WARNING and nothing changed for k below 0, or once started
+  /// up (or after a start-up that made the window).
+  int setWindowScale(int k);
+  int getWindowScale() const;
+  /// The width in window pixels of a cell as drawn now (8 at 1024 x 768; a
+  /// cell is twice as high): the largest whole number for which the grid
+  /// fits the window, at least 4. The grid is centred, the margins painted
+  /// in the background colour. getHorizontalPixels(), charWidth() and the
+  /// other conversions stay in the logical 1024 x 768 pixels.
+  int getCellScale() const;
 
   /// Queues one character for the frame, in the cell at `world_pos` (cells,
   /// x to the right and y down from the top-left cell, fractions allowed), on
