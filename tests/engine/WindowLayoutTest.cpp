@@ -53,9 +53,9 @@ TEST(WindowLayoutTest, WindowOpensAtTheLargestMultipleFittingNineTenthsOfTheMoni
       {"3840 x 2160", 3840, 2160, 2},
       {"5120 x 2880", 5120, 2880, 3},
       {"smaller than the window", 800, 600, 1},
-      {"exactly 90 % of 2048 x 1536 wide", 2276, 1707, 2},   // 2275.6 x 1706.7
-      {"a pixel short of that wide", 2275, 1707, 1},          // 0.9 x 2275 < 2048
-      {"a pixel short of that high", 2276, 1706, 1},          // 0.9 x 1706 < 1536
+      {"exactly 90 % of 2048 x 1536 wide", 2276, 1707, 2},  // 2275.6 x 1706.7
+      {"a pixel short of that wide", 2275, 1707, 1},        // 0.9 x 2275 < 2048
+      {"a pixel short of that high", 2276, 1706, 1},        // 0.9 x 1706 < 1536
       {"wide and short: the height decides", 7680, 1080, 1},
       {"upright: the width decides", 2160, 3840, 1},
       {"8K", 7680, 4320, 5},
