@@ -20,6 +20,8 @@ struct DisplayInternals {
   // Whether the window is gone, destroyed by another X client: the first
   // time, says so in the log and on standard error. False without a window.
   static bool windowLost(DisplayManager& display);
+  // Key repetition on the window, kept when the window is made anew.
+  static void setKeyRepeat(DisplayManager& display, bool enabled);
   // The window was given another size: the grid is laid out again for it
   // (nothing happens when its size is the one it was laid out for).
   static void followWindowSize(DisplayManager& display);

@@ -33,6 +33,11 @@ struct DisplayManager::Impl {
   int window_scale = 0;  // asked for before start-up; 0 to pick
   GridLayout layout;     // of the window's size when laid out
   sf::Vector2u laid_out_size;
+  bool full_screen = false;
+  bool full_screen_keys = true;
+  bool key_repeat = true;            // as the input manager set it
+  WindowPosition windowed_position;  // the window's before full screen
+  sf::Vector2u windowed_size;
 
   // Lays the grid out in the window at its present size: the window's view
   // puts the grid's pixel (0, 0) at the grid's corner, and the renderer draws
@@ -54,6 +59,30 @@ struct DisplayManager::Impl {
     geometry.window_width = GRID_COLUMNS * layout.scale;
     geometry.window_height = 2 * GRID_ROWS * layout.scale;
     renderer.attach(*p_window, font, geometry);
+  }
+
+  // Makes the window anew at `position`, `width` x `height` pixels (borderless
+  // or not), with the settings the old one had; the renderer and the
+  // exposure watch follow it. False when no window could be made.
+  bool remake(WindowPosition position, int width, int height, bool borderless,
+              const std::string& title) {
+    renderer.detach();
+    platform.stopWatching();
+    const bool probed = platform.openProbe();
+    if (probed)
+      platform.startPlacing(position, width, height);
+    DisplayPlatform::remake(*p_window, width, height, title, borderless);
+    platform.stopPlacing();
+    platform.closeProbe();
+    if (!p_window->isOpen())
+      return false;
+    DisplayPlatform::place(*p_window, position);
+    platform.watchExposures(*p_window);
+    p_window->setMouseCursorVisible(false);
+    p_window->setVerticalSyncEnabled(true);
+    p_window->setKeyRepeatEnabled(key_repeat);
+    layOut();
+    return true;
   }
 
   // Lays the grid out again when the window has another size than when it
@@ -232,6 +261,55 @@ int DisplayManager::getCellScale() const {
   return m_p_impl->layout.scale;
 }
 
+int DisplayManager::setFullScreen(bool full_screen) {
+  Impl& impl = *m_p_impl;
+  if (impl.p_window == nullptr)
+    return -1;
+  if (full_screen == impl.full_screen)
+    return 0;
+  LogManager& log = LogManager::getInstance();
+  bool made = false;
+  if (full_screen) {
+    const sf::Vector2i at = impl.p_window->getPosition();
+    impl.windowed_position = WindowPosition{at.x, at.y};
+    impl.windowed_size = impl.p_window->getSize();
+    if (!impl.platform.openProbe())
+      return -1;
+    const ScreenArea monitor =
+        monitorOf(impl.platform.screenArea(), impl.platform.monitors(), impl.windowed_position,
+                  static_cast<int>(impl.windowed_size.x), static_cast<int>(impl.windowed_size.y));
+    made = impl.remake(WindowPosition{monitor.x, monitor.y}, monitor.width, monitor.height, true,
+                       m_window_title);
+    if (made)
+      log.writeLog(INFO, "DisplayManager is in full screen, %d x %d pixels at (%d, %d).",
+                   monitor.width, monitor.height, monitor.x, monitor.y);
+  } else {
+    made = impl.remake(impl.windowed_position, static_cast<int>(impl.windowed_size.x),
+                       static_cast<int>(impl.windowed_size.y), false, m_window_title);
+    if (made)
+      log.writeLog(INFO, "DisplayManager is back in a window, %u x %u pixels.",
+                   impl.windowed_size.x, impl.windowed_size.y);
+  }
+  if (!made) {
+    log.writeLog(ERROR, "qw::DisplayManager::setFullScreen() - Unable to make the window anew.");
+    return -1;
+  }
+  impl.full_screen = full_screen;
+  return 0;
+}
+
+bool DisplayManager::isFullScreen() const {
+  return m_p_impl->full_screen;
+}
+
+void DisplayManager::setFullScreenKeys(bool enabled) {
+  m_p_impl->full_screen_keys = enabled;
+}
+
+bool DisplayManager::getFullScreenKeys() const {
+  return m_p_impl->full_screen_keys;
+}
+
 void DisplayManager::shutDown() {
   LogManager& log = LogManager::getInstance();
   if (!isStarted()) {
@@ -243,6 +321,8 @@ void DisplayManager::shutDown() {
   impl.renderer.detach();
   impl.platform.stopWatching();
   impl.loss_said = false;
+  impl.full_screen = false;
+  impl.key_repeat = true;
   if (impl.p_window != nullptr) {
     impl.p_window->close();
     delete impl.p_window;
@@ -360,6 +440,13 @@ bool DisplayInternals::windowLost(DisplayManager& display) {
     log.writeStderr("the game window was destroyed by another X client; the game ends");
   }
   return true;
+}
+
+void DisplayInternals::setKeyRepeat(DisplayManager& display, bool enabled) {
+  DisplayManager::Impl& impl = *display.m_p_impl;
+  impl.key_repeat = enabled;
+  if (impl.p_window != nullptr)
+    impl.p_window->setKeyRepeatEnabled(enabled);
 }
 
 void DisplayInternals::followWindowSize(DisplayManager& display) {

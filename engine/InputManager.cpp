@@ -134,6 +134,7 @@ Vector pointerCells(int x, int y) {
 struct WindowInput {
   enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON, TEXT, RESIZED } kind = OTHER;
   bool pressed = false;  // key or button
+  bool alt = false;      // key: an Alt key held
   sf::Keyboard::Key key = sf::Keyboard::Key::Unknown;
   sf::Mouse::Button button = sf::Mouse::Button::Left;
   int x = 0, y = 0;              // pointer, in window pixels
@@ -150,17 +151,17 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
   if (event->is<sf::Event::Closed>()) {
     input.kind = WindowInput::CLOSED;
   } else if (const auto* p_key = event->getIf<sf::Event::KeyPressed>()) {
-    input = {WindowInput::KEY, true, p_key->code, input.button, 0, 0};
+    input = {WindowInput::KEY, true, p_key->alt, p_key->code, input.button, 0, 0};
   } else if (const auto* p_release = event->getIf<sf::Event::KeyReleased>()) {
-    input = {WindowInput::KEY, false, p_release->code, input.button, 0, 0};
+    input = {WindowInput::KEY, false, p_release->alt, p_release->code, input.button, 0, 0};
   } else if (const auto* p_move = event->getIf<sf::Event::MouseMoved>()) {
-    input = {WindowInput::POINTER_MOVED, false, input.key, input.button, p_move->position.x,
+    input = {WindowInput::POINTER_MOVED, false, false, input.key, input.button, p_move->position.x,
              p_move->position.y};
   } else if (const auto* p_press = event->getIf<sf::Event::MouseButtonPressed>()) {
-    input = {WindowInput::BUTTON, true, input.key, p_press->button, p_press->position.x,
+    input = {WindowInput::BUTTON, true, false, input.key, p_press->button, p_press->position.x,
              p_press->position.y};
   } else if (const auto* p_up = event->getIf<sf::Event::MouseButtonReleased>()) {
-    input = {WindowInput::BUTTON, false,           input.key, p_up->button,
+    input = {WindowInput::BUTTON, false,           false, input.key, p_up->button,
              p_up->position.x,    p_up->position.y};
   } else if (event->is<sf::Event::Resized>()) {
     input.kind = WindowInput::RESIZED;
@@ -180,20 +181,25 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
     case sf::Event::KeyReleased:
       input = {WindowInput::KEY,
                event.type == sf::Event::KeyPressed,
+               event.key.alt,
                event.key.code,
                input.button,
                0,
                0};
       break;
     case sf::Event::MouseMoved:
-      input = {WindowInput::POINTER_MOVED, false, input.key, input.button, event.mouseMove.x,
+      input = {WindowInput::POINTER_MOVED, false, false, input.key, input.button, event.mouseMove.x,
                event.mouseMove.y};
       break;
     case sf::Event::MouseButtonPressed:
     case sf::Event::MouseButtonReleased:
-      input = {WindowInput::BUTTON, event.type == sf::Event::MouseButtonPressed,
-               input.key,           event.mouseButton.button,
-               event.mouseButton.x, event.mouseButton.y};
+      input = {WindowInput::BUTTON,
+               event.type == sf::Event::MouseButtonPressed,
+               false,
+               input.key,
+               event.mouseButton.button,
+               event.mouseButton.x,
+               event.mouseButton.y};
       break;
     case sf::Event::Resized:
       input.kind = WindowInput::RESIZED;
@@ -253,7 +259,7 @@ int InputManager::startUp() {
                  "DisplayManager to be started.");
     return -1;
   }
-  DisplayInternals::eventWindow(display)->setKeyRepeatEnabled(false);
+  DisplayInternals::setKeyRepeat(display, false);
   Manager::startUp();
   log.writeLog(INFO, "InputManager is started up.");
   return 0;
@@ -266,9 +272,7 @@ void InputManager::shutDown() {
     return;
   }
   log.writeLog(INFO, "InputManager is shutting down.");
-  sf::RenderWindow* p_window = DisplayInternals::eventWindow(DisplayManager::getInstance());
-  if (p_window != nullptr)
-    p_window->setKeyRepeatEnabled(true);
+  DisplayInternals::setKeyRepeat(DisplayManager::getInstance(), true);
   Manager::shutDown();
 }
 
@@ -287,8 +291,15 @@ void InputManager::getInput() const {
         GameManager::getInstance().setGameOver(true);
         break;
       case WindowInput::KEY: {
+        const Keyboard::Key key = mapSFMLKeyToQuillwingKey(input.key);
+        if (input.pressed && display.getFullScreenKeys() && togglesFullScreen(key, input.alt)) {
+          // The window is made anew: the events still queued for the old
+          // one are gone with it.
+          display.setFullScreen(!display.isFullScreen());
+          break;
+        }
         EventKeyboard keyboard;
-        keyboard.setKey(mapSFMLKeyToQuillwingKey(input.key));
+        keyboard.setKey(key);
         keyboard.setKeyboardAction(input.pressed ? KEY_PRESSED : KEY_RELEASED);
         deliver(keyboard);
         break;

@@ -28,4 +28,8 @@ Vector pointerCells(const GridLayout& layout, float x, float y) {
                 (y - static_cast<float>(layout.y)) / (2 * w));
 }
 
+bool togglesFullScreen(Keyboard::Key key, bool alt) {
+  return key == Keyboard::F11 || (alt && key == Keyboard::ENTER);
+}
+
 }  // namespace qw

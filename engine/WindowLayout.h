@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qw/EventKeyboard.h>
 #include <qw/Vector.h>
 
 #include "WindowPlacement.h"
@@ -44,5 +45,9 @@ int openingScale(const ScreenArea& monitor);
 // The pointer at window pixel (`x`, `y`) in cells of `layout`'s grid, not
 // rounded: over a margin (or off the window) outside 0..128 x 0..48.
 Vector pointerCells(const GridLayout& layout, float x, float y);
+
+// Whether a press of `key` (with an Alt key held or not) toggles full
+// screen: F11, and Alt+Enter.
+bool togglesFullScreen(Keyboard::Key key, bool alt);
 
 }  // namespace qw

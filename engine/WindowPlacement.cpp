@@ -15,6 +15,17 @@ ScreenArea openingArea(const ScreenArea& screen, const std::vector<ScreenArea>& 
   return p_area != nullptr ? *p_area : screen;
 }
 
+ScreenArea monitorOf(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
+                     WindowPosition position, int width, int height) {
+  const int cx = position.x + width / 2;
+  const int cy = position.y + height / 2;
+  for (const ScreenArea& monitor : monitors)
+    if (monitor.width > 0 && monitor.height > 0 && cx >= monitor.x &&
+        cx < monitor.x + monitor.width && cy >= monitor.y && cy < monitor.y + monitor.height)
+      return monitor;
+  return openingArea(screen, monitors);
+}
+
 WindowPosition windowPosition(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
                               int width, int height) {
   const ScreenArea area = openingArea(screen, monitors);

@@ -9,6 +9,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -454,6 +455,62 @@ TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
     EXPECT_EQ(g_received[0].action, qw::BUTTON_PRESSED);
     EXPECT_EQ(g_received[1].action, qw::BUTTON_RELEASED);
   }
+}
+
+// F11 and Alt+Enter toggle full screen, on the window made anew each time,
+// and their presses are not delivered; the keys after them are. Turned off,
+// they are delivered as keys and toggle nothing.
+TEST_F(InputEventTest, FullScreenKeysToggleAndAreNotDelivered) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const auto id = [&] { return std::to_string(qwtest::windowId(*dm.getWindow())); };
+  const auto pollUntil = [&](const std::function<bool()>& done) {
+    return qwtest::waitUntil([&] {
+      InputManager::getInstance().getInput();
+      return done();
+    });
+  };
+  const auto pressed = [&](int key) {
+    for (const Received& r : g_received)
+      if (r.keyboard && r.code == key && r.action == qw::KEY_PRESSED)
+        return true;
+    return false;
+  };
+  const sf::Vector2i desktop = qwtest::desktopSize();
+  struct Case {
+    const char* keys;
+    bool full_screen;  // after them
+    int key;           // the toggling key, never delivered pressed
+  };
+  const Case cases[] = {{"F11", true, Key::F11},
+                        {"alt+Return", false, Key::ENTER},
+                        {"alt+Return", true, Key::ENTER},
+                        {"F11", false, Key::F11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    g_received.clear();
+    ASSERT_TRUE(xdotool("key --window " + id() + " " + c.keys));
+    ASSERT_TRUE(pollUntil([&] { return dm.isFullScreen() == c.full_screen; }));
+    const sf::Vector2u size = dm.getWindow()->getSize();
+    if (c.full_screen)
+      EXPECT_EQ(size,
+                sf::Vector2u(static_cast<unsigned>(desktop.x), static_cast<unsigned>(desktop.y)));
+    else
+      EXPECT_EQ(size, sf::Vector2u(1024, 768));
+    // Input goes on in the new window.
+    ASSERT_TRUE(xdotool("windowfocus --sync " + id()));
+    ASSERT_TRUE(xdotool("key --window " + id() + " a"));
+    ASSERT_TRUE(pollUntil([&] { return pressed(Key::A); }));
+    EXPECT_FALSE(pressed(c.key));
+  }
+
+  dm.setFullScreenKeys(false);
+  EXPECT_FALSE(dm.getFullScreenKeys());
+  g_received.clear();
+  ASSERT_TRUE(xdotool("key --window " + id() + " F11"));
+  waitForEvents(2);
+  expectKeys(g_received, {{Key::F11, qw::KEY_PRESSED}, {Key::F11, qw::KEY_RELEASED}});
+  EXPECT_FALSE(dm.isFullScreen());
+  dm.setFullScreenKeys(true);
 }
 
 // The wheel delivers nothing: the key sent after it is the first event.

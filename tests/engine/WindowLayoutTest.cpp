@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "WindowLayout.h"
 
 namespace {
@@ -89,6 +91,24 @@ TEST(WindowLayoutTest, PointerGoesToCellsThroughTheMargins) {
     const qw::Vector got = qw::pointerCells(c.layout, c.x, c.y);
     EXPECT_FLOAT_EQ(got.getX(), c.cx);
     EXPECT_FLOAT_EQ(got.getY(), c.cy);
+  }
+}
+
+TEST(WindowLayoutTest, F11AndAltEnterToggleFullScreen) {
+  namespace Key = qw::Keyboard;
+  struct Case {
+    Key::Key key;
+    bool alt, toggles;
+  };
+  const Case cases[] = {
+      {Key::F11, false, true},      {Key::F11, true, true},
+      {Key::ENTER, true, true},     {Key::ENTER, false, false},
+      {Key::F12, false, false},     {Key::F10, true, false},
+      {Key::LEFT_ALT, true, false}, {Key::UNDEFINED_KEY, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + (c.alt ? " with Alt" : ""));
+    EXPECT_EQ(qw::togglesFullScreen(c.key, c.alt), c.toggles);
   }
 }
 

@@ -3,8 +3,9 @@
 // game asks for), and its picture against the literal drawing scaled to its
 // cells (a rectangle w x 2w at (x w - w / 10, y 2w + 2w / 5) from the grid's
 // corner, the bold glyph of size 2w at (x w, y 2w)), after it opens and
-// after resizes, margins in the background colour; 100 resizes keep the
-// resident memory flat.
+// after resizes and in full screen, margins in the background colour; 100
+// resizes keep the resident memory flat; the world and the music go on
+// across a full-screen toggle.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,11 @@
 #include <qw/DisplayManager.h>
 #include <qw/InputManager.h>
 #include <qw/LogManager.h>
+#include <qw/Music.h>
+#include <qw/Object.h>
+#include <qw/WorldManager.h>
 
+#include "AudioCapture.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
 
@@ -177,13 +182,14 @@ TEST_P(WindowScaleScreenTest, OpensAtTheMultipleThatFitsAndLooksLiteral) {
   expectSceneLooksLiteral(s.w, 0, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, WindowScaleScreenTest,
-    testing::Values(Screen{"Sxga", "1280x1024x24", 1024, 768, 8},
-                    Screen{"FullHd", "1920x1080x24", 1024, 768, 8},
-                    Screen{"Uhd", "3840x2160x24", 2048, 1536, 16},
-                    Screen{"FiveK", "5120x2880x24", 3072, 2304, 24}),
-    [](const testing::TestParamInfo<Screen>& s) { return std::string(s.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, WindowScaleScreenTest,
+                         testing::Values(Screen{"Sxga", "1280x1024x24", 1024, 768, 8},
+                                         Screen{"FullHd", "1920x1080x24", 1024, 768, 8},
+                                         Screen{"Uhd", "3840x2160x24", 2048, 1536, 16},
+                                         Screen{"FiveK", "5120x2880x24", 3072, 2304, 24}),
+                         [](const testing::TestParamInfo<Screen>& s) {
+                           return std::string(s.param.name);
+                         });
 
 TEST_F(WindowScaleTest, AGameAsksForAScaleBeforeStartUp) {
   start("1920x1080x24", 2);
@@ -204,8 +210,9 @@ TEST(WindowScaleBeforeStartUp, NegativeScaleIsRefused) {
   EXPECT_EQ(dm.getWindowScale(), 0);
   EXPECT_EQ(dm.setWindowScale(-1), -1);
   EXPECT_EQ(dm.getWindowScale(), 0);
-  EXPECT_TRUE(qwtest::logHas("qw::DisplayManager::setWindowScale() - Scale -1 is below 0. "
-                             "Ignoring."));
+  EXPECT_TRUE(
+      qwtest::logHas("qw::DisplayManager::setWindowScale() - Scale -1 is below 0. "
+                     "Ignoring."));
   EXPECT_EQ(dm.setWindowScale(3), 0);
   EXPECT_EQ(dm.getWindowScale(), 3);
   EXPECT_EQ(dm.setWindowScale(0), 0);
@@ -230,6 +237,62 @@ TEST_F(WindowScaleTest, ResizedWindowLooksLiteralAtItsNewScale) {
     EXPECT_EQ(display().getCellScale(), c.w);
     expectSceneLooksLiteral(c.w, c.cx, c.cy);
   }
+}
+
+// Full screen on the screen's one monitor: cells of the largest whole width
+// that fits it, centred; back to the window of the size and place it had.
+TEST_F(WindowScaleTest, FullScreenAndBackLookLiteral) {
+  start("1920x1080x24");
+  const sf::Vector2i windowed_at = window().getPosition();
+  ASSERT_EQ(display().setFullScreen(true), 0);
+  EXPECT_TRUE(display().isFullScreen());
+  EXPECT_EQ(window().getSize(), sf::Vector2u(1920, 1080));
+  EXPECT_EQ(window().getPosition(), sf::Vector2i(0, 0));
+  EXPECT_EQ(display().getCellScale(), 11);
+  expectSceneLooksLiteral(11, 256, 12);
+  EXPECT_EQ(display().setFullScreen(true), 0);  // already
+  EXPECT_EQ(window().getSize(), sf::Vector2u(1920, 1080));
+
+  ASSERT_EQ(display().setFullScreen(false), 0);
+  EXPECT_FALSE(display().isFullScreen());
+  EXPECT_EQ(window().getSize(), sf::Vector2u(1024, 768));
+  EXPECT_TRUE(qwtest::waitUntil([&] { return window().getPosition() == windowed_at; }));
+  EXPECT_EQ(display().getCellScale(), 8);
+  expectSceneLooksLiteral(8, 0, 0);
+}
+
+// A toggle while an object moves and music plays: the object moves on by
+// its velocity each step, the music plays on, frames are shown.
+TEST_F(WindowScaleTest, WorldAndMusicGoOnAcrossAToggle) {
+  qwtest::useSilentAudio();
+  start("1920x1080x24");
+  qw::WorldManager& world = qw::WorldManager::getInstance();
+  ASSERT_EQ(world.startUp(), 0);
+  qwtest::writeToneWav("tone.wav", 0.3);
+  qw::Music music;
+  ASSERT_EQ(music.loadMusic("tone.wav"), 0);
+  music.play(true);
+  ASSERT_TRUE(music.isPlaying());
+  auto* p_object = new qw::Object;  // owned by the world
+  p_object->setPosition(Vector(10, 10));
+  p_object->setVelocity(Vector(0.5f, 0.25f));
+  for (int step = 1; step <= 30; step++) {
+    if (step == 10) {
+      ASSERT_EQ(display().setFullScreen(true), 0);
+    }
+    if (step == 20) {
+      ASSERT_EQ(display().setFullScreen(false), 0);
+    }
+    world.update();
+    world.draw();
+    ASSERT_EQ(display().swapBuffers(), 0);
+  }
+  EXPECT_FLOAT_EQ(p_object->getPosition().getX(), 25);
+  EXPECT_FLOAT_EQ(p_object->getPosition().getY(), 17.5f);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_TRUE(qwtest::waitUntil(qwtest::loopedOnce(*music.getMusic())));
+  music.stop();
+  world.shutDown();
 }
 
 long residentKb() {

@@ -74,6 +74,18 @@ class DisplayManager : public Manager {
   /// other conversions stay in the logical 1024 x 768 pixels.
   int getCellScale() const;
 
+  /// Borderless full screen on the monitor the window is on (true), or back
+  /// to the window of the size and place it had before (false). The window
+  /// is made anew: what a caller kept of getWindow() (its size, a view, its
+  /// X id) must be asked again; the frame, the world and the input go on.
+  /// 0 (also when it already is as asked); -1 without a window.
+  int setFullScreen(bool full_screen);
+  bool isFullScreen() const;
+  /// Whether F11 and Alt+Enter toggle full screen (true, the default); while
+  /// they do, their presses are not delivered to the game as key events.
+  void setFullScreenKeys(bool enabled);
+  bool getFullScreenKeys() const;
+
   /// Queues one character for the frame, in the cell at `world_pos` (cells,
   /// x to the right and y down from the top-left cell, fractions allowed), on
   /// a rectangle of the background colour: every character, a space too,
