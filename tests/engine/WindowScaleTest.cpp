@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,7 +124,19 @@ class WindowScaleTest : public testing::Test {
   // The still scene through the display, on a background of `background`
   // started by a swap (margins included), against its literal drawing.
   void expectSceneLooksLiteral(int w, int cx, int cy, Color background = qw::BLUE) {
-    const std::vector<Op> ops = stillScene();
+    sf::Image drawn;
+    expectLooksLiteral(stillScene(), w, cx, cy, background, &drawn);
+    ASSERT_GT(drawn.getSize().x, 0u);
+    // The margins (and the grid's pixels left of its first rectangle, which
+    // the scene leaves bare) are the background colour.
+    const sf::Color clear = display().mapQuillwingColorToSFMLColor(background);
+    EXPECT_EQ(qwtest::pixel(drawn, 0, 0), clear);
+    EXPECT_EQ(qwtest::pixel(drawn, drawn.getSize().x - 1, drawn.getSize().y - 1), clear);
+  }
+  // The frame `ops` through the display (kept in `p_drawn` if not null) against
+  // its literal drawing.
+  void expectLooksLiteral(const std::vector<Op>& ops, int w, int cx, int cy, Color background,
+                          sf::Image* p_drawn = nullptr) {
     ASSERT_EQ(display().setBackgroundColor(background), 0);
     ASSERT_EQ(display().swapBuffers(), 0);
     for (const Op& op : ops)
@@ -137,10 +150,8 @@ class WindowScaleTest : public testing::Test {
     const int differ = differentPixels(drawn, literal);
     std::printf("w = %d: %d of %d pixels differ\n", w, differ, total);
     EXPECT_LE(differ, total / 100);
-    // The margins (and the grid's pixels left of its first rectangle) are
-    // the background colour.
-    EXPECT_EQ(qwtest::pixel(drawn, 0, 0), clear);
-    EXPECT_EQ(qwtest::pixel(drawn, drawn.getSize().x - 1, drawn.getSize().y - 1), clear);
+    if (p_drawn != nullptr)
+      *p_drawn = drawn;
   }
 
   // A resize as a window manager makes it; waits until the window and the
@@ -295,6 +306,30 @@ TEST_F(WindowScaleTest, WorldAndMusicGoOnAcrossAToggle) {
   world.shutDown();
 }
 
+// A long random sequence of frames at w = 16: characters of every byte,
+// every colour, on whole cells and off them, on backgrounds of every colour.
+TEST_F(WindowScaleTest, RandomFramesAtScale16LookLiteral) {
+  start("3840x2160x24");
+  ASSERT_EQ(display().getCellScale(), 16);
+  std::mt19937 random(24);
+  std::uniform_int_distribution<int> column(-1, 128), row(-1, 48), byte(1, 255), color(0, 7);
+  std::uniform_real_distribution<float> fraction(0, 1);
+  for (int frame = 0; frame < 6; frame++) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    std::vector<Op> ops;
+    for (int i = 0; i < 3000; i++) {
+      float x = static_cast<float>(column(random));
+      float y = static_cast<float>(row(random));
+      if (i % 10 == 0) {  // off the grid
+        x += fraction(random);
+        y += fraction(random);
+      }
+      ops.push_back({Vector(x, y), static_cast<char>(byte(random)), Color(color(random))});
+    }
+    expectLooksLiteral(ops, 16, 0, 0, Color(frame % 8));
+  }
+}
+
 long residentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -323,7 +358,13 @@ TEST_F(WindowScaleTest, ManyResizesKeepMemoryFlat) {
   const long after = residentKb();
   std::printf("resident memory: %ld kB after 10 resizes, %ld kB after 110\n", before, after);
   ASSERT_GT(before, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory resident (its quarantine, up to 256
+  // MB) to catch late uses: there the leak check stands in for this bound.
+  std::printf("under AddressSanitizer: the resident memory is not bounded\n");
+#else
   EXPECT_LT(after - before, 16 * 1024);
+#endif
 }
 
 }  // namespace
