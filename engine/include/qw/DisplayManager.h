@@ -21,7 +21,9 @@ namespace qw {
 const std::string WINDOW_TITLE_DEFAULT = "Quillwing";
 const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 
-/// Owns the one window: a grid of 128 x 48 character cells of 8 x 16 pixels.
+/// Owns the one window: a grid of 128 x 48 character cells of 8 x 16 logical
+/// pixels, drawn in cells of w x 2w window pixels (w = 8 in a 1024 x 768
+/// window; see getCellScale()).
 /// drawCh() queues a cell in the frame buffer; swapBuffers() has the renderer
 /// paint the queue in order (each cell's background rectangle, then its glyph,
 /// looking exactly as an sf::RectangleShape and a one-character bold sf::Text
