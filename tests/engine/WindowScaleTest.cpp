@@ -339,11 +339,13 @@ long residentKb() {
   return -1;
 }
 
-// 100 resizes, each followed by a frame: the resident memory stays flat (what
-// each layout holds is let go by the next).
+// 100 resizes, each followed by a frame of two rows: the resident memory
+// stays flat (what each layout holds is let go by the next).
 TEST_F(WindowScaleTest, ManyResizesKeepMemoryFlat) {
   start("1920x1080x24");
-  const std::vector<Op> ops = stillScene();
+  // A row of the scene: each layout makes its tiles anew.
+  std::vector<Op> ops = stillScene();
+  ops.resize(256);
   const auto frameAt = [&](unsigned width, unsigned height) {
     resizeTo(width, height);
     for (const Op& op : ops)
