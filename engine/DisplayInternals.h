@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowLayout.h"
+
 namespace sf {
 class RenderWindow;
 }
@@ -19,6 +21,13 @@ struct DisplayInternals {
   // Whether the window is gone, destroyed by another X client: the first
   // time, says so in the log and on standard error. False without a window.
   static bool windowLost(DisplayManager& display);
+  // Key repetition on the window, kept when the window is made anew.
+  static void setKeyRepeat(DisplayManager& display, bool enabled);
+  // The window was given another size: the grid is laid out again for it
+  // (nothing happens when its size is the one it was laid out for).
+  static void followWindowSize(DisplayManager& display);
+  // Where the grid lies in the window at its present size.
+  static GridLayout layout(const DisplayManager& display);
   // The renderer painting the display manager's frames.
   static Renderer& renderer(DisplayManager& display);
   // Drops the frame being built without painting it (a fast replay's steps

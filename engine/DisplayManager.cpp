@@ -13,6 +13,7 @@
 #include "FontSearch.h"
 #include "FrameClip.h"
 #include "LibraryMessagesToLog.h"
+#include "WindowLayout.h"
 #include "render/CellGeometry.h"
 #include "render/GraphicsCompat.h"
 #include "render/Renderer.h"
@@ -55,6 +56,70 @@ struct DisplayManager::Impl {
       low_held[code] = true;
     else
       held.insert(code);
+  }
+
+  int window_scale = 0;  // asked for before start-up; 0 to pick
+  GridLayout layout;     // of the window's size when laid out
+  sf::Vector2u laid_out_size;
+  bool full_screen = false;
+  bool full_screen_keys = true;
+  bool key_repeat = true;            // as the input manager set it
+  WindowPosition windowed_position;  // the window's before full screen
+  sf::Vector2u windowed_size;
+
+  // Lays the grid out in the window at its present size: the window's view
+  // puts the grid's pixel (0, 0) at the grid's corner, and the renderer draws
+  // cells of the layout's scale.
+  void layOut() {
+    const sf::Vector2u size = p_window->getSize();
+    laid_out_size = size;
+    const int width = static_cast<int>(size.x);
+    const int height = static_cast<int>(size.y);
+    layout = gridLayout(width, height);
+    sf::View view;
+    view.setSize(sf::Vector2f(static_cast<float>(width), static_cast<float>(height)));
+    view.setCenter(sf::Vector2f(static_cast<float>(width) / 2 - static_cast<float>(layout.x),
+                                static_cast<float>(height) / 2 - static_cast<float>(layout.y)));
+    p_window->setView(view);
+    CellGeometry scaled;
+    scaled.columns = GRID_COLUMNS;
+    scaled.rows = GRID_ROWS;
+    scaled.window_width = GRID_COLUMNS * layout.scale;
+    scaled.window_height = 2 * GRID_ROWS * layout.scale;
+    renderer.attach(*p_window, font, scaled);
+  }
+
+  // Makes the window anew at `position`, `width` x `height` pixels (borderless
+  // or not), with the settings the old one had; the renderer and the
+  // exposure watch follow it. False when no window could be made.
+  bool remake(WindowPosition position, int width, int height, bool borderless,
+              const std::string& title) {
+    renderer.detach();
+    platform.stopWatching();
+    const bool probed = platform.openProbe();
+    if (probed)
+      platform.startPlacing(position, width, height);
+    DisplayPlatform::remake(*p_window, width, height, title, borderless);
+    platform.stopPlacing();
+    platform.closeProbe();
+    if (!p_window->isOpen())
+      return false;
+    DisplayPlatform::place(*p_window, position);
+    platform.watchExposures(*p_window);
+    p_window->setMouseCursorVisible(false);
+    p_window->setVerticalSyncEnabled(true);
+    p_window->setKeyRepeatEnabled(key_repeat);
+    layOut();
+    return true;
+  }
+
+  // Lays the grid out again when the window has another size than when it
+  // was laid out; true then.
+  bool followWindowSize() {
+    if (p_window == nullptr || p_window->getSize() == laid_out_size)
+      return false;
+    layOut();
+    return true;
   }
 };
 
@@ -116,14 +181,18 @@ int DisplayManager::startUp() {
         DisplayPlatform::displayName().c_str(), depth, SCREEN_DEPTH_MIN, SCREEN_DEPTH_MIN);
     return -1;
   }
-  const WindowPosition position =
-      windowPosition(impl.platform.screenArea(), impl.platform.monitors(),
-                     m_window_horizontal_pixels, m_window_vertical_pixels);
-  impl.platform.startPlacing(position, m_window_horizontal_pixels, m_window_vertical_pixels);
-  impl.p_window = makeWindow(sf::Vector2u(static_cast<unsigned int>(m_window_horizontal_pixels),
-                                          static_cast<unsigned int>(m_window_vertical_pixels)),
-                             m_window_title)
-                      .release();
+  const ScreenArea screen = impl.platform.screenArea();
+  const std::vector<ScreenArea> monitors = impl.platform.monitors();
+  const int k =
+      impl.window_scale > 0 ? impl.window_scale : openingScale(openingArea(screen, monitors));
+  const int width = k * m_window_horizontal_pixels;
+  const int height = k * m_window_vertical_pixels;
+  const WindowPosition position = windowPosition(screen, monitors, width, height);
+  impl.platform.startPlacing(position, width, height);
+  impl.p_window =
+      makeWindow(sf::Vector2u(static_cast<unsigned int>(width), static_cast<unsigned int>(height)),
+                 m_window_title)
+          .release();
   impl.platform.stopPlacing();
   impl.platform.closeProbe();
   if (!impl.p_window->isOpen()) {
@@ -139,6 +208,7 @@ int DisplayManager::startUp() {
   impl.p_window->setMouseCursorVisible(false);
   impl.p_window->setVerticalSyncEnabled(true);
   DisplayPlatform::keepGlDriverLoaded();
+  // The logical geometry: what glyphs are held is asked at its character size.
   CellGeometry geometry;
   geometry.columns = m_window_horizontal_chars;
   geometry.rows = m_window_vertical_chars;
@@ -147,7 +217,7 @@ int DisplayManager::startUp() {
   impl.geometry = geometry;
   impl.low_held.fill(false);
   impl.held.clear();
-  impl.renderer.attach(*impl.p_window, impl.font, geometry);
+  impl.layOut();
 
   std::string font_file = firstExistingFile(fontSearchOrder(m_font_file));
   if (font_file.empty())
@@ -171,8 +241,9 @@ int DisplayManager::startUp() {
   // space widths). Loading them first here as well gives the page texture the
   // layout per-cell texts would give it, so that glyphs off the pixel grid,
   // sampled between texels, blend exactly the same texels.
-  static_cast<void>(impl.font.getGlyph(U'x', geometry.glyphSize(), true));
-  static_cast<void>(impl.font.getGlyph(U' ', geometry.glyphSize(), true));
+  const unsigned int glyph_size = 2 * static_cast<unsigned int>(impl.layout.scale);
+  static_cast<void>(impl.font.getGlyph(U'x', glyph_size, true));
+  static_cast<void>(impl.font.getGlyph(U' ', glyph_size, true));
   Manager::startUp();
   log.writeLog(INFO, "DisplayManager is started up.");
   return 0;
@@ -208,6 +279,79 @@ std::string DisplayManager::getWindowTitle() const {
   return m_window_title;
 }
 
+int DisplayManager::setWindowScale(int k) {
+  LogManager& log = LogManager::getInstance();
+  if (isStarted() || m_p_impl->p_window != nullptr) {
+    log.writeLog(WARNING, "qw::DisplayManager::setWindowScale() - Already started. Ignoring %d.",
+                 k);
+    return -1;
+  }
+  if (k < 0) {
+    log.writeLog(WARNING, "qw::DisplayManager::setWindowScale() - Scale %d is below 0. Ignoring.",
+                 k);
+    return -1;
+  }
+  m_p_impl->window_scale = k;
+  return 0;
+}
+
+int DisplayManager::getWindowScale() const {
+  return m_p_impl->window_scale;
+}
+
+int DisplayManager::getCellScale() const {
+  return m_p_impl->layout.scale;
+}
+
+int DisplayManager::setFullScreen(bool full_screen) {
+  Impl& impl = *m_p_impl;
+  if (impl.p_window == nullptr)
+    return -1;
+  if (full_screen == impl.full_screen)
+    return 0;
+  LogManager& log = LogManager::getInstance();
+  bool made = false;
+  if (full_screen) {
+    const sf::Vector2i at = impl.p_window->getPosition();
+    impl.windowed_position = WindowPosition{at.x, at.y};
+    impl.windowed_size = impl.p_window->getSize();
+    if (!impl.platform.openProbe())
+      return -1;
+    const ScreenArea monitor =
+        monitorOf(impl.platform.screenArea(), impl.platform.monitors(), impl.windowed_position,
+                  static_cast<int>(impl.windowed_size.x), static_cast<int>(impl.windowed_size.y));
+    made = impl.remake(WindowPosition{monitor.x, monitor.y}, monitor.width, monitor.height, true,
+                       m_window_title);
+    if (made)
+      log.writeLog(INFO, "DisplayManager is in full screen, %d x %d pixels at (%d, %d).",
+                   monitor.width, monitor.height, monitor.x, monitor.y);
+  } else {
+    made = impl.remake(impl.windowed_position, static_cast<int>(impl.windowed_size.x),
+                       static_cast<int>(impl.windowed_size.y), false, m_window_title);
+    if (made)
+      log.writeLog(INFO, "DisplayManager is back in a window, %u x %u pixels.",
+                   impl.windowed_size.x, impl.windowed_size.y);
+  }
+  if (!made) {
+    log.writeLog(ERROR, "qw::DisplayManager::setFullScreen() - Unable to make the window anew.");
+    return -1;
+  }
+  impl.full_screen = full_screen;
+  return 0;
+}
+
+bool DisplayManager::isFullScreen() const {
+  return m_p_impl->full_screen;
+}
+
+void DisplayManager::setFullScreenKeys(bool enabled) {
+  m_p_impl->full_screen_keys = enabled;
+}
+
+bool DisplayManager::getFullScreenKeys() const {
+  return m_p_impl->full_screen_keys;
+}
+
 void DisplayManager::shutDown() {
   LogManager& log = LogManager::getInstance();
   if (!isStarted()) {
@@ -219,6 +363,8 @@ void DisplayManager::shutDown() {
   impl.renderer.detach();
   impl.platform.stopWatching();
   impl.loss_said = false;
+  impl.full_screen = false;
+  impl.key_repeat = true;
   if (impl.p_window != nullptr) {
     impl.p_window->close();
     delete impl.p_window;
@@ -335,6 +481,7 @@ int DisplayManager::swapBuffers() {
   Impl& impl = *m_p_impl;
   if (impl.p_window == nullptr)
     return -1;
+  impl.followWindowSize();
   if (impl.platform.takeExposures())
     impl.renderer.windowExposed();
   impl.renderer.present(m_frame.getCells(), m_background_color);
@@ -392,6 +539,21 @@ bool DisplayInternals::windowLost(DisplayManager& display) {
     log.writeStderr("the game window was destroyed by another X client; the game ends");
   }
   return true;
+}
+
+void DisplayInternals::setKeyRepeat(DisplayManager& display, bool enabled) {
+  DisplayManager::Impl& impl = *display.m_p_impl;
+  impl.key_repeat = enabled;
+  if (impl.p_window != nullptr)
+    impl.p_window->setKeyRepeatEnabled(enabled);
+}
+
+void DisplayInternals::followWindowSize(DisplayManager& display) {
+  display.m_p_impl->followWindowSize();
+}
+
+GridLayout DisplayInternals::layout(const DisplayManager& display) {
+  return display.m_p_impl->layout;
 }
 
 Renderer& DisplayInternals::renderer(DisplayManager& display) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <SFML/Window.hpp>
+#include <cstdint>
 #include <cstring>
 
 // Last: Xlib defines macros (None, Bool, Status...) that clash with C++ names.
@@ -207,6 +208,23 @@ void DisplayPlatform::placeCreatedWindows(WindowPosition position, int width, in
 
 void DisplayPlatform::place(sf::Window& window, WindowPosition position) {
   window.setPosition(sf::Vector2i(position.x, position.y));
+}
+
+void DisplayPlatform::remake(sf::Window& window, int width, int height, const std::string& title,
+                             bool borderless) {
+  // 0 for sf::Style::None, a name Xlib's None macro hides here.
+  const std::uint32_t style =
+      borderless ? 0u : static_cast<std::uint32_t>(sf::Style::Titlebar | sf::Style::Resize);
+#if SFML_VERSION_MAJOR >= 3
+  window.create(
+      sf::VideoMode(
+          sf::Vector2u(static_cast<unsigned int>(width), static_cast<unsigned int>(height)), 32),
+      sf::String(title), style, sf::State::Windowed, sf::ContextSettings());
+#else
+  window.create(
+      sf::VideoMode(static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32),
+      sf::String(title), style, sf::ContextSettings());
+#endif
 }
 
 bool DisplayPlatform::watchExposures(const sf::Window& window) {

@@ -65,6 +65,12 @@ class DisplayPlatform {
   static ClientIds connectionIds(void* p_display);
 
   static void place(sf::Window& window, WindowPosition position);
+  // Makes the window anew at `width` x `height` pixels, titled `title`: with
+  // a title bar and a resize border, or `borderless` (for full screen). The
+  // window library gives the new window its own X id, events and OpenGL
+  // context, and forgets the old one's settings (key repeat, pointer, sync).
+  static void remake(sf::Window& window, int width, int height, const std::string& title,
+                     bool borderless);
 
   // Hears, on a connection of its own, when the X server asks `window` to be
   // drawn again: mapped, uncovered or grown (its pixels lost, as on a desktop

@@ -122,19 +122,19 @@ const KeyTable& keyTable() {
   return table;
 }
 
-// The pointer at window pixel (x, y) in cells of what the window shows: a
-// window given another size stretches the picture, so the pixel is first
-// mapped through the window's view back to the drawing's own pixels.
-Vector pointerCells(const sf::RenderWindow& window, int x, int y) {
-  const sf::Vector2f drawn = window.mapPixelToCoords(sf::Vector2i(x, y));
-  return pixelsToSpaces(Vector(drawn.x, drawn.y));
+// The pointer at window pixel (x, y) in cells of the grid as the window
+// shows it now, through its margins.
+Vector pointerCells(int x, int y) {
+  return qw::pointerCells(DisplayInternals::layout(DisplayManager::getInstance()),
+                          static_cast<float>(x), static_cast<float>(y));
 }
 
 // One window event the input manager acts on, in the same shape for every
 // SFML version.
 struct WindowInput {
-  enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON, TEXT } kind = OTHER;
+  enum Kind { OTHER, CLOSED, KEY, POINTER_MOVED, BUTTON, TEXT, RESIZED } kind = OTHER;
   bool pressed = false;  // key or button
+  bool alt = false;      // key: an Alt key held
   sf::Keyboard::Key key = sf::Keyboard::Key::Unknown;
   sf::Mouse::Button button = sf::Mouse::Button::Left;
   int x = 0, y = 0;              // pointer, in window pixels
@@ -151,18 +151,20 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
   if (event->is<sf::Event::Closed>()) {
     input.kind = WindowInput::CLOSED;
   } else if (const auto* p_key = event->getIf<sf::Event::KeyPressed>()) {
-    input = {WindowInput::KEY, true, p_key->code, input.button, 0, 0};
+    input = {WindowInput::KEY, true, p_key->alt, p_key->code, input.button, 0, 0};
   } else if (const auto* p_release = event->getIf<sf::Event::KeyReleased>()) {
-    input = {WindowInput::KEY, false, p_release->code, input.button, 0, 0};
+    input = {WindowInput::KEY, false, p_release->alt, p_release->code, input.button, 0, 0};
   } else if (const auto* p_move = event->getIf<sf::Event::MouseMoved>()) {
-    input = {WindowInput::POINTER_MOVED, false, input.key, input.button, p_move->position.x,
+    input = {WindowInput::POINTER_MOVED, false, false, input.key, input.button, p_move->position.x,
              p_move->position.y};
   } else if (const auto* p_press = event->getIf<sf::Event::MouseButtonPressed>()) {
-    input = {WindowInput::BUTTON, true, input.key, p_press->button, p_press->position.x,
+    input = {WindowInput::BUTTON, true, false, input.key, p_press->button, p_press->position.x,
              p_press->position.y};
   } else if (const auto* p_up = event->getIf<sf::Event::MouseButtonReleased>()) {
-    input = {WindowInput::BUTTON, false,           input.key, p_up->button,
+    input = {WindowInput::BUTTON, false,           false, input.key, p_up->button,
              p_up->position.x,    p_up->position.y};
+  } else if (event->is<sf::Event::Resized>()) {
+    input.kind = WindowInput::RESIZED;
   } else if (const auto* p_text = event->getIf<sf::Event::TextEntered>()) {
     input.kind = WindowInput::TEXT;
     input.code_point = p_text->unicode;
@@ -179,20 +181,28 @@ bool pollInput(sf::RenderWindow& window, WindowInput& input) {
     case sf::Event::KeyReleased:
       input = {WindowInput::KEY,
                event.type == sf::Event::KeyPressed,
+               event.key.alt,
                event.key.code,
                input.button,
                0,
                0};
       break;
     case sf::Event::MouseMoved:
-      input = {WindowInput::POINTER_MOVED, false, input.key, input.button, event.mouseMove.x,
+      input = {WindowInput::POINTER_MOVED, false, false, input.key, input.button, event.mouseMove.x,
                event.mouseMove.y};
       break;
     case sf::Event::MouseButtonPressed:
     case sf::Event::MouseButtonReleased:
-      input = {WindowInput::BUTTON, event.type == sf::Event::MouseButtonPressed,
-               input.key,           event.mouseButton.button,
-               event.mouseButton.x, event.mouseButton.y};
+      input = {WindowInput::BUTTON,
+               event.type == sf::Event::MouseButtonPressed,
+               false,
+               input.key,
+               event.mouseButton.button,
+               event.mouseButton.x,
+               event.mouseButton.y};
+      break;
+    case sf::Event::Resized:
+      input.kind = WindowInput::RESIZED;
       break;
     case sf::Event::TextEntered:
       input.kind = WindowInput::TEXT;
@@ -249,7 +259,7 @@ int InputManager::startUp() {
                  "DisplayManager to be started.");
     return -1;
   }
-  DisplayInternals::eventWindow(display)->setKeyRepeatEnabled(false);
+  DisplayInternals::setKeyRepeat(display, false);
   Manager::startUp();
   log.writeLog(INFO, "InputManager is started up.");
   return 0;
@@ -262,9 +272,7 @@ void InputManager::shutDown() {
     return;
   }
   log.writeLog(INFO, "InputManager is shutting down.");
-  sf::RenderWindow* p_window = DisplayInternals::eventWindow(DisplayManager::getInstance());
-  if (p_window != nullptr)
-    p_window->setKeyRepeatEnabled(true);
+  DisplayInternals::setKeyRepeat(DisplayManager::getInstance(), true);
   Manager::shutDown();
 }
 
@@ -283,8 +291,15 @@ void InputManager::getInput() const {
         GameManager::getInstance().setGameOver(true);
         break;
       case WindowInput::KEY: {
+        const Keyboard::Key key = mapSFMLKeyToQuillwingKey(input.key);
+        if (input.pressed && display.getFullScreenKeys() && togglesFullScreen(key, input.alt)) {
+          // The window is made anew: the events still queued for the old
+          // one are gone with it.
+          display.setFullScreen(!display.isFullScreen());
+          break;
+        }
         EventKeyboard keyboard;
-        keyboard.setKey(mapSFMLKeyToQuillwingKey(input.key));
+        keyboard.setKey(key);
         keyboard.setKeyboardAction(input.pressed ? KEY_PRESSED : KEY_RELEASED);
         deliver(keyboard);
         break;
@@ -292,7 +307,7 @@ void InputManager::getInput() const {
       case WindowInput::POINTER_MOVED: {
         EventMouse mouse;
         mouse.setMouseAction(MOVED);
-        mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
+        mouse.setMousePosition(pointerCells(input.x, input.y));
         deliver(mouse);
         break;
       }
@@ -300,15 +315,19 @@ void InputManager::getInput() const {
         EventMouse mouse;
         mouse.setMouseButton(mapSFMLButtonToQuillwingButton(input.button));
         mouse.setMouseAction(input.pressed ? BUTTON_PRESSED : BUTTON_RELEASED);
-        mouse.setMousePosition(pointerCells(*p_window, input.x, input.y));
+        mouse.setMousePosition(pointerCells(input.x, input.y));
         deliver(mouse);
         break;
       }
       case WindowInput::TEXT:
         deliver(EventText(input.code_point));
         break;
+      case WindowInput::RESIZED:
+        // The grid re-lays at once: the pointer events after it are in its cells.
+        DisplayInternals::followWindowSize(display);
+        break;
       case WindowInput::OTHER:
-        break;  // resize, focus, wheel, enter/leave, joystick, touch, sensor
+        break;  // focus, wheel, enter/leave, joystick, touch, sensor
     }
   }
   std::vector<Recording::Input> injected;

@@ -4,8 +4,7 @@
 
 namespace qw {
 
-WindowPosition windowPosition(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
-                              int width, int height) {
+ScreenArea openingArea(const ScreenArea& screen, const std::vector<ScreenArea>& monitors) {
   const ScreenArea* p_area = nullptr;
   for (const ScreenArea& monitor : monitors) {
     if (monitor.width <= 0 || monitor.height <= 0)
@@ -13,7 +12,23 @@ WindowPosition windowPosition(const ScreenArea& screen, const std::vector<Screen
     if (p_area == nullptr || (monitor.primary && !p_area->primary))
       p_area = &monitor;
   }
-  const ScreenArea& area = p_area != nullptr ? *p_area : screen;
+  return p_area != nullptr ? *p_area : screen;
+}
+
+ScreenArea monitorOf(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
+                     WindowPosition position, int width, int height) {
+  const int cx = position.x + width / 2;
+  const int cy = position.y + height / 2;
+  for (const ScreenArea& monitor : monitors)
+    if (monitor.width > 0 && monitor.height > 0 && cx >= monitor.x &&
+        cx < monitor.x + monitor.width && cy >= monitor.y && cy < monitor.y + monitor.height)
+      return monitor;
+  return openingArea(screen, monitors);
+}
+
+WindowPosition windowPosition(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
+                              int width, int height) {
+  const ScreenArea area = openingArea(screen, monitors);
   return WindowPosition{area.x + std::max(0, (area.width - width) / 2),
                         area.y + std::max(0, (area.height - height) / 2)};
 }

@@ -20,10 +20,18 @@ struct WindowPosition {
   bool operator==(const WindowPosition& other) const { return x == other.x && y == other.y; }
 };
 
-// Where a window of `width` x `height` pixels opens: centred on the primary
-// monitor (the first one when none is primary), or on the screen when no
-// monitor of a size is listed. On an area smaller than the window, in that
-// direction its top-left corner is the area's.
+// The area a window opens on: the primary monitor (the first one when none
+// is primary), or the screen when no monitor of a size is listed.
+ScreenArea openingArea(const ScreenArea& screen, const std::vector<ScreenArea>& monitors);
+
+// The monitor a window at `position` of `width` x `height` pixels is on: the
+// one holding its centre; else openingArea().
+ScreenArea monitorOf(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
+                     WindowPosition position, int width, int height);
+
+// Where a window of `width` x `height` pixels opens: centred on
+// openingArea(). On an area smaller than the window, in that direction its
+// top-left corner is the area's.
 WindowPosition windowPosition(const ScreenArea& screen, const std::vector<ScreenArea>& monitors,
                               int width, int height);
 

@@ -69,8 +69,8 @@ bool hasGlyph(const sf::Font& font, char32_t code, unsigned int) {
 }
 std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
   return std::make_unique<sf::RenderWindow>(sf::VideoMode(size, 32), sf::String(title),
-                                            sf::Style::Titlebar, sf::State::Windowed,
-                                            sf::ContextSettings());
+                                            sf::Style::Titlebar | sf::Style::Resize,
+                                            sf::State::Windowed, sf::ContextSettings());
 }
 
 #else
@@ -124,7 +124,8 @@ bool hasGlyph(const sf::Font& font, char32_t code, unsigned int size) {
 }
 std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
   return std::make_unique<sf::RenderWindow>(sf::VideoMode(size.x, size.y, 32), sf::String(title),
-                                            sf::Style::Titlebar, sf::ContextSettings());
+                                            sf::Style::Titlebar | sf::Style::Resize,
+                                            sf::ContextSettings());
 }
 
 #endif

@@ -37,6 +37,7 @@ struct Renderer::Impl {
   RenderCounters counters;
   RenderOptions options;
   bool is_ready = false;        // the atlas prepared (or tried) and the grid set for it
+  bool fills_window = true;     // the grid's pixels are all the window's (no margins)
   std::vector<int> slot_tiles;  // by grid slot, its tile's slot in the atlas
   // By slot: the tile its writer had last, and its slot in the atlas (to
   // spare a look-up where a slot keeps its tile from frame to frame).
@@ -84,8 +85,12 @@ struct Renderer::Impl {
     is_ready = true;
     if (options.tiles && image.prepare(context.geometry))
       atlas.prepare(context.geometry, *context.p_font);
+    // The grid's pixels: the window's view may place them in margins.
+    context.window_px = {0, 0, static_cast<float>(context.geometry.window_width),
+                         static_cast<float>(context.geometry.window_height)};
     const sf::Vector2u size = context.p_window->getSize();
-    context.window_px = {0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
+    fills_window = static_cast<int>(size.x) == context.geometry.window_width &&
+                   static_cast<int>(size.y) == context.geometry.window_height;
     grid.reset(context.geometry, options.tiles && atlas.isReady(),
                [this](char32_t ch) { return learn(ch); });
   }
@@ -108,7 +113,7 @@ struct Renderer::Impl {
       const int slot = slot_tiles[i];
       image.set(i, slot, slot == FrameImage::TRANSPARENT ? nullptr : atlas.pixels(slot));
     }
-    buffer.beforeDraw(on_clear);
+    buffer.beforeDraw(on_clear && fills_window);
     image.draw(*context.p_window, !on_clear);
   }
 

@@ -9,6 +9,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,14 +382,15 @@ TEST_F(InputEventTest, ButtonsPressedAndReleasedAtPointer) {
   }
 }
 
-// A window given another size (as a window manager may) stretches the
-// picture; the pointer is still reported in cells of the picture: pixel
-// (w / 8, h / 6) is cell (16, 8) and the centre is cell (64, 24).
+// A window given another size (as a window manager may) lays the grid out
+// again at once, with cells of the largest whole width that fits, centred:
+// the pointer is reported in cells of that grid, over a margin outside
+// 0..128 x 0..48.
 TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
   sf::RenderWindow* p_window = qw::DisplayManager::getInstance().getWindow();
   const auto near = [](float a, float b) { return a > b - 0.01f && a < b + 0.01f; };
   // Moves the pointer to the pixel and polls until a move lands at the cell.
-  const auto moveTo = [&](unsigned x, unsigned y, float cell_x, float cell_y) {
+  const auto moveTo = [&](int x, int y, float cell_x, float cell_y) {
     g_received.clear();
     ASSERT_TRUE(xdotool("mousemove --window " + m_window + " " + std::to_string(x) + " " +
                         std::to_string(y)));
@@ -405,10 +407,25 @@ TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
     EXPECT_NEAR(g_received.back().y, cell_y, 0.01f);
   };
 
+  struct Point {
+    int x, y;  // window pixels (on the 1280 x 1024 screen)
+    float cell_x, cell_y;
+  };
   struct Case {
     unsigned width, height;
+    int scale;
+    std::vector<Point> points;  // the last one is clicked
   };
-  const Case cases[] = {{1536, 1152}, {640, 480}, {1024, 384}};
+  const Case cases[] = {
+      // Cells of 9 x 18 from (24, 68).
+      {1200, 1000, 9, {{10, 30, -14.0f / 9, -38.0f / 18}, {168, 212, 16, 8}, {600, 500, 64, 24}}},
+      // Cells of 5 x 10, no margins.
+      {640, 480, 5, {{80, 80, 16, 8}, {320, 240, 64, 24}}},
+      // Cells of 10 x 20 from (860, 20): wide margins.
+      {3000, 1000, 10, {{100, 500, -76, 24}, {1020, 180, 16, 8}}},
+      // Back: cells of 8 x 16 from (0, 0).
+      {1024, 768, 8, {{100, 100, 12.5f, 6.25f}, {512, 384, 64, 24}}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     ASSERT_TRUE(xdotool("windowsize " + m_window + " " + std::to_string(c.width) + " " +
@@ -421,21 +438,79 @@ TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(p_window->getSize(), sf::Vector2u(c.width, c.height));
+    EXPECT_EQ(qw::DisplayManager::getInstance().getCellScale(), c.scale);
 
-    moveTo(c.width / 8, c.height / 6, 16, 8);
-    moveTo(c.width / 2, c.height / 2, 64, 24);
+    for (const Point& p : c.points)
+      moveTo(p.x, p.y, p.cell_x, p.cell_y);
+    const Point& last = c.points.back();
     g_received.clear();
     ASSERT_TRUE(xdotool("click 1"));
     waitForEvents(2);
     ASSERT_EQ(g_received.size(), 2u);
     for (const Received& r : g_received) {
       EXPECT_EQ(r.code, Button::LEFT);
-      EXPECT_NEAR(r.x, 64, 0.01f);
-      EXPECT_NEAR(r.y, 24, 0.01f);
+      EXPECT_NEAR(r.x, last.cell_x, 0.01f);
+      EXPECT_NEAR(r.y, last.cell_y, 0.01f);
     }
     EXPECT_EQ(g_received[0].action, qw::BUTTON_PRESSED);
     EXPECT_EQ(g_received[1].action, qw::BUTTON_RELEASED);
   }
+}
+
+// F11 and Alt+Enter toggle full screen, on the window made anew each time,
+// and their presses are not delivered; the keys after them are. Turned off,
+// they are delivered as keys and toggle nothing.
+TEST_F(InputEventTest, FullScreenKeysToggleAndAreNotDelivered) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  const auto id = [&] { return std::to_string(qwtest::windowId(*dm.getWindow())); };
+  const auto pollUntil = [&](const std::function<bool()>& done) {
+    return qwtest::waitUntil([&] {
+      InputManager::getInstance().getInput();
+      return done();
+    });
+  };
+  const auto pressed = [&](int key) {
+    for (const Received& r : g_received)
+      if (r.keyboard && r.code == key && r.action == qw::KEY_PRESSED)
+        return true;
+    return false;
+  };
+  const sf::Vector2i desktop = qwtest::desktopSize();
+  struct Case {
+    const char* keys;
+    bool full_screen;  // after them
+    int key;           // the toggling key, never delivered pressed
+  };
+  const Case cases[] = {{"F11", true, Key::F11},
+                        {"alt+Return", false, Key::ENTER},
+                        {"alt+Return", true, Key::ENTER},
+                        {"F11", false, Key::F11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    g_received.clear();
+    ASSERT_TRUE(xdotool("key --window " + id() + " " + c.keys));
+    ASSERT_TRUE(pollUntil([&] { return dm.isFullScreen() == c.full_screen; }));
+    const sf::Vector2u size = dm.getWindow()->getSize();
+    if (c.full_screen)
+      EXPECT_EQ(size,
+                sf::Vector2u(static_cast<unsigned>(desktop.x), static_cast<unsigned>(desktop.y)));
+    else
+      EXPECT_EQ(size, sf::Vector2u(1024, 768));
+    // Input goes on in the new window.
+    ASSERT_TRUE(xdotool("windowfocus --sync " + id()));
+    ASSERT_TRUE(xdotool("key --window " + id() + " a"));
+    ASSERT_TRUE(pollUntil([&] { return pressed(Key::A); }));
+    EXPECT_FALSE(pressed(c.key));
+  }
+
+  dm.setFullScreenKeys(false);
+  EXPECT_FALSE(dm.getFullScreenKeys());
+  g_received.clear();
+  ASSERT_TRUE(xdotool("key --window " + id() + " F11"));
+  waitForEvents(2);
+  expectKeys(g_received, {{Key::F11, qw::KEY_PRESSED}, {Key::F11, qw::KEY_RELEASED}});
+  EXPECT_FALSE(dm.isFullScreen());
+  dm.setFullScreenKeys(true);
 }
 
 // The wheel delivers nothing: the key sent after it is the first event.

@@ -51,6 +51,34 @@ TEST(WindowPlacementTest, CentresOnThePrimaryMonitorOrTheScreen) {
   }
 }
 
+// Full screen goes to the monitor holding the window's centre.
+TEST(WindowPlacementTest, TheWindowIsOnTheMonitorHoldingItsCentre) {
+  using Areas = std::vector<qw::ScreenArea>;
+  struct Case {
+    const char* what;
+    Areas monitors;
+    qw::WindowPosition at;  // of a 1024 x 768 window
+    int expected_x, expected_width;
+  };
+  const qw::ScreenArea screen{0, 0, 4480, 1440, false};
+  const qw::ScreenArea left{0, 0, 1920, 1080, true};
+  const qw::ScreenArea right{1920, 0, 2560, 1440, false};
+  const Case cases[] = {
+      {"on the left one", {left, right}, {448, 156}, 0, 1920},
+      {"on the right one", {left, right}, {2000, 100}, 1920, 2560},
+      {"astride, centre on the right", {left, right}, {1500, 100}, 1920, 2560},
+      {"astride, centre on the left", {left, right}, {1300, 100}, 0, 1920},
+      {"centre off every monitor: the primary", {left, right}, {448, 1000}, 0, 1920},
+      {"no monitors: the screen", {}, {2000, 100}, 0, 4480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qw::ScreenArea got = qw::monitorOf(screen, c.monitors, c.at, 1024, 768);
+    EXPECT_EQ(got.x, c.expected_x);
+    EXPECT_EQ(got.width, c.expected_width);
+  }
+}
+
 TEST(WindowPlacementTest, MovesOnlyTheLibrarysWindowOfItsSize) {
   struct Case {
     const char* what;

@@ -23,7 +23,9 @@ namespace qw {
 const std::string WINDOW_TITLE_DEFAULT = "Quillwing";
 const std::string FONT_FILE_DEFAULT = "qw-font.ttf";
 
-/// Owns the one window: a grid of 128 x 48 character cells of 8 x 16 pixels.
+/// Owns the one window: a grid of 128 x 48 character cells of 8 x 16 logical
+/// pixels, drawn in cells of w x 2w window pixels (w = 8 in a 1024 x 768
+/// window; see getCellScale()).
 /// drawCh() queues a cell in the frame buffer; swapBuffers() has the renderer
 /// paint the queue in order (each cell's background rectangle, then its glyph,
 /// looking exactly as an sf::RectangleShape and a one-character bold sf::Text
@@ -62,6 +64,31 @@ class DisplayManager : public Manager {
   /// changed.
   int setWindowTitle(std::string title);
   std::string getWindowTitle() const;
+  /// The multiple k of 1024 x 768 pixels the window opens at: 0 (the
+  /// default) picks the largest whose size fits 90 % of the monitor it opens
+  /// on (1 on 1080p and 1440p screens, 2 on 3840 x 2160, 3 on 5120 x 2880).
+  /// 0; -1 with a WARNING and nothing changed for k below 0, or once started
+  /// up (or after a start-up that made the window).
+  int setWindowScale(int k);
+  int getWindowScale() const;
+  /// The width in window pixels of a cell as drawn now (8 at 1024 x 768; a
+  /// cell is twice as high): the largest whole number for which the grid
+  /// fits the window, at least 4. The grid is centred, the margins painted
+  /// in the background colour. getHorizontalPixels(), charWidth() and the
+  /// other conversions stay in the logical 1024 x 768 pixels.
+  int getCellScale() const;
+
+  /// Borderless full screen on the monitor the window is on (true), or back
+  /// to the window of the size and place it had before (false). The window
+  /// is made anew: what a caller kept of getWindow() (its size, a view, its
+  /// X id) must be asked again; the frame, the world and the input go on.
+  /// 0 (also when it already is as asked); -1 without a window.
+  int setFullScreen(bool full_screen);
+  bool isFullScreen() const;
+  /// Whether F11 and Alt+Enter toggle full screen (true, the default); while
+  /// they do, their presses are not delivered to the game as key events.
+  void setFullScreenKeys(bool enabled);
+  bool getFullScreenKeys() const;
 
   /// Queues one character for the frame, in the cell at `world_pos` (cells,
   /// x to the right and y down from the top-left cell, fractions allowed), on

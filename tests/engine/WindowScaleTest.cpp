@@ -1,0 +1,372 @@
+// Tests of the window at other sizes, each on an X server of its own: the
+// size it opens at on screens of 1280 x 1024 to 5120 x 2880 (or the scale a
+// game asks for), and its picture against the literal drawing scaled to its
+// cells (a rectangle w x 2w at (x w - w / 10, y 2w + 2w / 5) from the grid's
+// corner, the bold glyph of size 2w at (x w, y 2w)), after it opens and
+// after resizes and in full screen, margins in the background colour; 100
+// resizes keep the resident memory flat; the world and the music go on
+// across a full-screen toggle.
+
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <qw/DisplayManager.h>
+#include <qw/InputManager.h>
+#include <qw/LogManager.h>
+#include <qw/Music.h>
+#include <qw/Object.h>
+#include <qw/WorldManager.h>
+
+#include "AudioCapture.h"
+#include "SfmlTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+using qw::Color;
+using qw::Vector;
+
+struct Op {
+  Vector position;  // cells
+  char ch;
+  Color color;
+};
+
+// A still scene as a game's screen holds it: a border, a full field of
+// characters (glyphs reaching into their neighbours among them), centred
+// strings on half cells, and a few cells off the grid.
+std::vector<Op> stillScene() {
+  std::vector<Op> ops;
+  for (int y = 0; y < 48; y++)
+    for (int x = 0; x < 128; x++) {
+      const bool border = x == 0 || y == 0 || x == 127 || y == 47;
+      const char c = border ? '#' : static_cast<char>(33 + (7 * x + 5 * y) % 94);
+      ops.push_back({Vector(static_cast<float>(x), static_cast<float>(y)), c,
+                     Color(border ? 7 : 1 + (x + 3 * y) % 7)});
+    }
+  const std::string title = "How to play: F11 for full screen";
+  for (std::size_t i = 0; i < title.size(); i++)
+    ops.push_back({Vector(64 - static_cast<float>(title.size()) * 0.5f + static_cast<float>(i), 20),
+                   title[i], qw::YELLOW});
+  ops.push_back({Vector(10.25f, 30.5f), '@', qw::CYAN});
+  ops.push_back({Vector(100.7f, 12.3f), 'g', qw::GREEN});
+  return ops;
+}
+
+// The scene drawn the literal way, scaled to cells of `w` x 2 `w` from the
+// corner (cx, cy), over a window cleared to `clear`.
+sf::Image drawLiteral(sf::RenderWindow& window, const sf::Font& font, const std::vector<Op>& ops,
+                      int w, int cx, int cy, sf::Color clear) {
+  const sf::View kept = window.getView();
+  // The window's pixels (the default view keeps the size the window opened at).
+  const sf::Vector2f size(static_cast<float>(window.getSize().x),
+                          static_cast<float>(window.getSize().y));
+  sf::View pixels;
+  pixels.setSize(size);
+  pixels.setCenter(size / 2.0f);
+  window.setView(pixels);
+  window.clear(clear);
+  const float cw = static_cast<float>(w);
+  const float ch = 2 * cw;
+  sf::RectangleShape rectangle(sf::Vector2f(cw, ch));
+  rectangle.setFillColor(clear);
+  const std::unique_ptr<sf::Text> p_text = qwtest::makeText(font, "", 30);
+  const qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  for (const Op& op : ops) {
+    const float px = static_cast<float>(cx) + op.position.getX() * cw;
+    const float py = static_cast<float>(cy) + op.position.getY() * ch;
+    qwtest::place(rectangle, px - cw / 10, py + ch / 5);
+    window.draw(rectangle, sf::RenderStates::Default);
+    qwtest::drawCellGlyph(window, *p_text, op.ch, static_cast<unsigned>(2 * w),
+                          dm.mapQuillwingColorToSFMLColor(op.color), px, py);
+  }
+  sf::Image image = qwtest::backBuffer(window);
+  window.setView(kept);
+  return image;
+}
+
+int differentPixels(const sf::Image& a, const sf::Image& b) {
+  int count = 0;
+  for (unsigned y = 0; y < a.getSize().y; y++)
+    for (unsigned x = 0; x < a.getSize().x; x++)
+      count += qwtest::pixel(a, x, y) == qwtest::pixel(b, x, y) ? 0 : 1;
+  return count;
+}
+
+// The display started on a screen of its own.
+class WindowScaleTest : public testing::Test {
+ protected:
+  void start(const std::string& screen, int scale = 0) {
+    m_p_server = std::make_unique<qwtest::ScopedXServer>(screen);
+    m_p_dir = std::make_unique<qwtest::ScopedWorkDir>();
+    ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+    ASSERT_EQ(display().setWindowScale(scale), 0);
+    ASSERT_EQ(display().startUp(), 0);
+    ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
+  }
+  void TearDown() override {
+    display().shutDown();
+    qw::LogManager::getInstance().shutDown();
+  }
+  static qw::DisplayManager& display() { return qw::DisplayManager::getInstance(); }
+  static sf::RenderWindow& window() { return *display().getWindow(); }
+
+  // The still scene through the display, on a background of `background`
+  // started by a swap (margins included), against its literal drawing.
+  void expectSceneLooksLiteral(int w, int cx, int cy, Color background = qw::BLUE) {
+    sf::Image drawn;
+    expectLooksLiteral(stillScene(), w, cx, cy, background, &drawn);
+    ASSERT_GT(drawn.getSize().x, 0u);
+    // The margins (and the grid's pixels left of its first rectangle, which
+    // the scene leaves bare) are the background colour.
+    const sf::Color clear = display().mapQuillwingColorToSFMLColor(background);
+    EXPECT_EQ(qwtest::pixel(drawn, 0, 0), clear);
+    EXPECT_EQ(qwtest::pixel(drawn, drawn.getSize().x - 1, drawn.getSize().y - 1), clear);
+  }
+  // The frame `ops` through the display (kept in `p_drawn` if not null) against
+  // its literal drawing.
+  void expectLooksLiteral(const std::vector<Op>& ops, int w, int cx, int cy, Color background,
+                          sf::Image* p_drawn = nullptr) {
+    ASSERT_EQ(display().setBackgroundColor(background), 0);
+    ASSERT_EQ(display().swapBuffers(), 0);
+    for (const Op& op : ops)
+      display().drawCh(op.position, op.ch, op.color);
+    ASSERT_EQ(display().renderFrame(), 0);
+    const sf::Image drawn = display().captureFrame();
+    const sf::Color clear = display().mapQuillwingColorToSFMLColor(background);
+    const sf::Image literal = drawLiteral(window(), m_font, ops, w, cx, cy, clear);
+    ASSERT_EQ(drawn.getSize(), literal.getSize());
+    const int total = static_cast<int>(drawn.getSize().x * drawn.getSize().y);
+    const int differ = differentPixels(drawn, literal);
+    std::printf("w = %d: %d of %d pixels differ\n", w, differ, total);
+    EXPECT_LE(differ, total / 100);
+    if (p_drawn != nullptr)
+      *p_drawn = drawn;
+  }
+
+  // A resize as a window manager makes it; waits until the window and the
+  // grid have followed it.
+  void resizeTo(unsigned width, unsigned height) {
+    const std::string id = std::to_string(qwtest::windowId(window()));
+    ASSERT_EQ(std::system(("xdotool windowsize " + id + " " + std::to_string(width) + " " +
+                           std::to_string(height))
+                              .c_str()),
+              0);
+    ASSERT_TRUE(qwtest::waitUntil([&] {
+      qw::InputManager::getInstance().getInput();
+      return window().getSize() == sf::Vector2u(width, height);
+    }));
+  }
+
+  std::unique_ptr<qwtest::ScopedXServer> m_p_server;
+  std::unique_ptr<qwtest::ScopedWorkDir> m_p_dir;
+  sf::Font m_font;
+};
+
+struct Screen {
+  const char* name;
+  const char* screen;
+  unsigned width, height;  // of the window
+  int w;
+};
+
+class WindowScaleScreenTest : public WindowScaleTest, public testing::WithParamInterface<Screen> {};
+
+TEST_P(WindowScaleScreenTest, OpensAtTheMultipleThatFitsAndLooksLiteral) {
+  const Screen& s = GetParam();
+  start(s.screen);
+  EXPECT_EQ(window().getSize(), sf::Vector2u(s.width, s.height));
+  EXPECT_EQ(display().getCellScale(), s.w);
+  // The logical size games compute with stays.
+  EXPECT_EQ(display().getHorizontalPixels(), 1024);
+  EXPECT_FLOAT_EQ(qw::charWidth(), 8);
+  expectSceneLooksLiteral(s.w, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowScaleScreenTest,
+                         testing::Values(Screen{"Sxga", "1280x1024x24", 1024, 768, 8},
+                                         Screen{"FullHd", "1920x1080x24", 1024, 768, 8},
+                                         Screen{"Uhd", "3840x2160x24", 2048, 1536, 16},
+                                         Screen{"FiveK", "5120x2880x24", 3072, 2304, 24}),
+                         [](const testing::TestParamInfo<Screen>& s) {
+                           return std::string(s.param.name);
+                         });
+
+TEST_F(WindowScaleTest, AGameAsksForAScaleBeforeStartUp) {
+  start("1920x1080x24", 2);
+  EXPECT_EQ(window().getSize(), sf::Vector2u(2048, 1536));
+  EXPECT_EQ(display().getWindowScale(), 2);
+  EXPECT_EQ(display().getCellScale(), 16);
+  EXPECT_EQ(display().setWindowScale(1), -1);
+  EXPECT_EQ(display().getWindowScale(), 2);
+  EXPECT_EQ(qwtest::logLevelOf("qw::DisplayManager::setWindowScale() - Already started. "
+                               "Ignoring 1."),
+            "WARNING");
+}
+
+TEST(WindowScaleBeforeStartUp, NegativeScaleIsRefused) {
+  qwtest::ScopedWorkDir dir;
+  ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  EXPECT_EQ(dm.getWindowScale(), 0);
+  EXPECT_EQ(dm.setWindowScale(-1), -1);
+  EXPECT_EQ(dm.getWindowScale(), 0);
+  EXPECT_TRUE(
+      qwtest::logHas("qw::DisplayManager::setWindowScale() - Scale -1 is below 0. "
+                     "Ignoring."));
+  EXPECT_EQ(dm.setWindowScale(3), 0);
+  EXPECT_EQ(dm.getWindowScale(), 3);
+  EXPECT_EQ(dm.setWindowScale(0), 0);
+  qw::LogManager::getInstance().shutDown();
+}
+
+// Resized by the user: the grid re-lays at once at the new cell width,
+// centred, the margins in the background colour.
+TEST_F(WindowScaleTest, ResizedWindowLooksLiteralAtItsNewScale) {
+  start("3840x2160x24");
+  struct Case {
+    unsigned width, height;
+    int w, cx, cy;
+  };
+  const Case cases[] = {{1200, 1000, 9, 24, 68},
+                        {640, 480, 5, 0, 0},
+                        {3000, 1000, 10, 860, 20},
+                        {2048, 1536, 16, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    resizeTo(c.width, c.height);
+    EXPECT_EQ(display().getCellScale(), c.w);
+    expectSceneLooksLiteral(c.w, c.cx, c.cy);
+  }
+}
+
+// Full screen on the screen's one monitor: cells of the largest whole width
+// that fits it, centred; back to the window of the size and place it had.
+TEST_F(WindowScaleTest, FullScreenAndBackLookLiteral) {
+  start("1920x1080x24");
+  const sf::Vector2i windowed_at = window().getPosition();
+  ASSERT_EQ(display().setFullScreen(true), 0);
+  EXPECT_TRUE(display().isFullScreen());
+  EXPECT_EQ(window().getSize(), sf::Vector2u(1920, 1080));
+  EXPECT_EQ(window().getPosition(), sf::Vector2i(0, 0));
+  EXPECT_EQ(display().getCellScale(), 11);
+  expectSceneLooksLiteral(11, 256, 12);
+  EXPECT_EQ(display().setFullScreen(true), 0);  // already
+  EXPECT_EQ(window().getSize(), sf::Vector2u(1920, 1080));
+
+  ASSERT_EQ(display().setFullScreen(false), 0);
+  EXPECT_FALSE(display().isFullScreen());
+  EXPECT_EQ(window().getSize(), sf::Vector2u(1024, 768));
+  EXPECT_TRUE(qwtest::waitUntil([&] { return window().getPosition() == windowed_at; }));
+  EXPECT_EQ(display().getCellScale(), 8);
+  expectSceneLooksLiteral(8, 0, 0);
+}
+
+// A toggle while an object moves and music plays: the object moves on by
+// its velocity each step, the music plays on, frames are shown.
+TEST_F(WindowScaleTest, WorldAndMusicGoOnAcrossAToggle) {
+  qwtest::useSilentAudio();
+  start("1920x1080x24");
+  qw::WorldManager& world = qw::WorldManager::getInstance();
+  ASSERT_EQ(world.startUp(), 0);
+  qwtest::writeToneWav("tone.wav", 0.3);
+  qw::Music music;
+  ASSERT_EQ(music.loadMusic("tone.wav"), 0);
+  music.play(true);
+  ASSERT_TRUE(music.isPlaying());
+  auto* p_object = new qw::Object;  // owned by the world
+  p_object->setPosition(Vector(10, 10));
+  p_object->setVelocity(Vector(0.5f, 0.25f));
+  for (int step = 1; step <= 30; step++) {
+    if (step == 10) {
+      ASSERT_EQ(display().setFullScreen(true), 0);
+    }
+    if (step == 20) {
+      ASSERT_EQ(display().setFullScreen(false), 0);
+    }
+    world.update();
+    world.draw();
+    ASSERT_EQ(display().swapBuffers(), 0);
+  }
+  EXPECT_FLOAT_EQ(p_object->getPosition().getX(), 25);
+  EXPECT_FLOAT_EQ(p_object->getPosition().getY(), 17.5f);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_TRUE(qwtest::waitUntil(qwtest::loopedOnce(*music.getMusic())));
+  music.stop();
+  world.shutDown();
+}
+
+// A long random sequence of frames at w = 16: characters of every byte,
+// every colour, on whole cells and off them, on backgrounds of every colour.
+TEST_F(WindowScaleTest, RandomFramesAtScale16LookLiteral) {
+  start("3840x2160x24");
+  ASSERT_EQ(display().getCellScale(), 16);
+  std::mt19937 random(24);
+  std::uniform_int_distribution<int> column(-1, 128), row(-1, 48), byte(1, 255), color(0, 7);
+  std::uniform_real_distribution<float> fraction(0, 1);
+  for (int frame = 0; frame < 6; frame++) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    std::vector<Op> ops;
+    for (int i = 0; i < 3000; i++) {
+      float x = static_cast<float>(column(random));
+      float y = static_cast<float>(row(random));
+      if (i % 10 == 0) {  // off the grid
+        x += fraction(random);
+        y += fraction(random);
+      }
+      ops.push_back({Vector(x, y), static_cast<char>(byte(random)), Color(color(random))});
+    }
+    expectLooksLiteral(ops, 16, 0, 0, Color(frame % 8));
+  }
+}
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stol(line.substr(6));
+  return -1;
+}
+
+// 100 resizes, each followed by a frame of two rows: the resident memory
+// stays flat (what each layout holds is let go by the next).
+TEST_F(WindowScaleTest, ManyResizesKeepMemoryFlat) {
+  start("1920x1080x24");
+  // A row of the scene: each layout makes its tiles anew.
+  std::vector<Op> ops = stillScene();
+  ops.resize(256);
+  const auto frameAt = [&](unsigned width, unsigned height) {
+    resizeTo(width, height);
+    for (const Op& op : ops)
+      display().drawCh(op.position, op.ch, op.color);
+    ASSERT_EQ(display().swapBuffers(), 0);
+  };
+  for (int i = 0; i < 10; i++)
+    frameAt(i % 2 == 0 ? 1200 : 1024, i % 2 == 0 ? 1000 : 768);
+  const long before = residentKb();
+  for (int i = 0; i < 100; i++)
+    frameAt(i % 2 == 0 ? 1200 : 1024, i % 2 == 0 ? 1000 : 768);
+  const long after = residentKb();
+  std::printf("resident memory: %ld kB after 10 resizes, %ld kB after 110\n", before, after);
+  ASSERT_GT(before, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory resident (its quarantine, up to 256
+  // MB) to catch late uses: there the leak check stands in for this bound.
+  std::printf("under AddressSanitizer: the resident memory is not bounded\n");
+#else
+  EXPECT_LT(after - before, 16 * 1024);
+#endif
+}
+
+}  // namespace
