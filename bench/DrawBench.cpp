@@ -4,7 +4,9 @@
 // same screen every frame, which is not shown again, alone and with small
 // pictures on it, off the pixel grid or partly on it, a title screen of
 // mostly spaces), cells outside the
-// window against as many inside, and a rectangle and a text drawn per cell.
+// window against as many inside, a frame far larger than the window (with
+// and without leaving out its cells that cannot show), and a rectangle and a
+// text drawn per cell.
 // The same changing frame drawn by libtcod is in TcodBench.cpp. Each case
 // prints what the renderer did per frame (cells tiled, hidden in the grid,
 // batched, drawn alone, dropped; glyph pieces spilled; frames painted,
@@ -29,9 +31,11 @@
 #include <vector>
 
 #include <qw/DisplayManager.h>
+#include <qw/Frame.h>
 #include <qw/LogManager.h>
 
 #include "DisplayInternals.h"
+#include "FrameClip.h"
 #include "SfmlTestSupport.h"
 #include "render/Renderer.h"
 
@@ -280,6 +284,37 @@ void BM_DrawChOutsideOrInside(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(frames[0].size()));
 }
 
+// One frame of 100 x 500,000 cells centred on the window (a sprite far
+// larger than it), drawn with Frame::draw every frame, moving: with the frame clip on
+// (state.range(0) != 0) only the rows near the window are queued; off, all
+// 50 million cells are, and the renderer drops them.
+void BM_DrawHugeFrame(benchmark::State& state) {
+  qw::DisplayManager& dm = qw::DisplayManager::getInstance();
+  qw::FrameClip& clip = qw::DisplayInternals::frameClip(dm);
+  const CountsPerFrame counts(state);
+  const int width = 100, height = 500000;
+  static const qw::Frame frame = [&] {
+    std::string cells;
+    cells.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++)
+        cells += static_cast<char>(33 + (7 * x + 13 * y) % 94);
+    return qw::Frame(width, height, std::move(cells));
+  }();
+  clip.setEnabled(state.range(0) != 0);
+  const std::uint64_t left_out = clip.getCellsLeftOut();
+  // A row up or down every frame, so that each is painted.
+  static int step = 0;
+  for (auto _ : state) {
+    frame.draw(qw::Vector(64, static_cast<float>(24 + step++ % 2)), qw::GREEN);
+    dm.swapBuffers();
+  }
+  if (state.iterations() > 0)
+    state.counters["left_out"] = static_cast<double>(clip.getCellsLeftOut() - left_out) /
+                                 static_cast<double>(state.iterations());
+  clip.setEnabled(true);
+}
+
 // The plain way: per cell a background rectangle, then a one-character text.
 void BM_RectangleAndTextPerCell(benchmark::State& state) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
@@ -333,6 +368,14 @@ BENCHMARK(BM_DrawChOutsideOrInside)
     ->Args({32000, 0})
     ->Args({100000, 0})
     ->Args({32000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DrawHugeFrame)->ArgName("clip")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Seconds a frame: a few frames are enough.
+BENCHMARK(BM_DrawHugeFrame)
+    ->ArgName("clip")
+    ->Arg(0)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_RectangleAndTextPerCell)->Unit(benchmark::kMillisecond)->UseRealTime();

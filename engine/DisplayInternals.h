@@ -7,6 +7,7 @@ class RenderWindow;
 namespace qw {
 
 class DisplayManager;
+class FrameClip;
 class Renderer;
 
 // What the engine's own units (and the renderer's tests and benchmarks) reach
@@ -23,6 +24,8 @@ struct DisplayInternals {
   // Drops the frame being built without painting it (a fast replay's steps
   // between those it shows).
   static void discardFrame(DisplayManager& display);
+  // What leaves out the cells of a frame that cannot show in the window.
+  static FrameClip& frameClip(const DisplayManager& display);
 };
 
 }  // namespace qw

@@ -11,6 +11,7 @@
 #include "DisplayInternals.h"
 #include "DisplayPlatform.h"
 #include "FontSearch.h"
+#include "FrameClip.h"
 #include "LibraryMessagesToLog.h"
 #include "render/CellGeometry.h"
 #include "render/GraphicsCompat.h"
@@ -30,6 +31,7 @@ struct DisplayManager::Impl {
   sf::Font font;
   DisplayPlatform platform;
   Renderer renderer;
+  FrameClip frame_clip;
   bool loss_said = false;
   CellGeometry geometry;
   // By byte: the code point drawCh() draws, in the code page set.
@@ -59,6 +61,8 @@ struct DisplayManager::Impl {
 DisplayManager::DisplayManager() : m_p_impl(new Impl) {
   setType("DisplayManager");
   setCodePage(CodePage::Default);
+  m_p_impl->frame_clip.setWindow(m_window_horizontal_chars, m_window_vertical_chars,
+                                 m_window_horizontal_pixels, m_window_vertical_pixels);
 }
 
 DisplayManager::~DisplayManager() {
@@ -392,6 +396,10 @@ Renderer& DisplayInternals::renderer(DisplayManager& display) {
 
 void DisplayInternals::discardFrame(DisplayManager& display) {
   display.m_frame.clear();
+}
+
+FrameClip& DisplayInternals::frameClip(const DisplayManager& display) {
+  return display.m_p_impl->frame_clip;
 }
 
 sf::Color DisplayManager::mapQuillwingColorToSFMLColor(Color color) const {

@@ -1,9 +1,13 @@
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include <qw/DisplayManager.h>
 #include <qw/Frame.h>
 #include <qw/LogManager.h>
+
+#include "DisplayInternals.h"
+#include "FrameClip.h"
 
 namespace qw {
 
@@ -36,18 +40,26 @@ int Frame::draw(Vector position, Color color) const {
     LogManager::getInstance().writeLog(ERROR, "qw::Frame::draw(): Cannot draw empty frame.");
     return -1;
   }
+  const DisplayManager& display = DisplayManager::getInstance();
+  // Only the rows and columns that may show in the window.
+  const FrameSpan span = DisplayInternals::frameClip(display).clip(position, m_width, m_height);
   const int x_offset = m_width / 2;
   const int y_offset = m_height / 2;
-  const std::size_t size = m_frame_str.size();
-  const DisplayManager& display = DisplayManager::getInstance();
+  const std::uint64_t size = m_frame_str.size();
   // Places grow row after row, so the first one past the string ends the
   // drawing; a short string never makes the loops run over its full size.
-  std::size_t place = 0;
-  for (int y = 0; y < m_height && place < size; y++) {
-    for (int x = 0; x < m_width && place < size; x++, place++) {
-      const Vector cell(position.getX() + static_cast<float>(x - x_offset),
-                        position.getY() + static_cast<float>(y - y_offset));
-      display.drawCh(cell, m_frame_str[place], color);
+  for (int y = span.first_row; y < span.end_row; y++) {
+    const std::uint64_t row_start =
+        static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(m_width);
+    if (row_start + static_cast<std::uint64_t>(span.first_column) >= size)
+      break;
+    const float cell_y = FrameClip::cellPosition(position.getY(), y, y_offset);
+    for (int x = span.first_column; x < span.end_column; x++) {
+      const std::uint64_t place = row_start + static_cast<std::uint64_t>(x);
+      if (place >= size)
+        break;
+      display.drawCh(Vector(FrameClip::cellPosition(position.getX(), x, x_offset), cell_y),
+                     m_frame_str[static_cast<std::size_t>(place)], color);
     }
   }
   return 0;

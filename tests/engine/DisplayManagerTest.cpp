@@ -24,6 +24,7 @@
 
 #include <qw/CodePage.h>
 #include <qw/DisplayManager.h>
+#include <qw/Frame.h>
 #include <qw/LogManager.h>
 
 #include "DisplayInternals.h"
@@ -1341,6 +1342,56 @@ TEST_F(DisplayRenderTest, HalfVisibleHugePictureShowsItsVisiblePart) {
   const Difference d = compare(plain, fast);
   EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at (" << d.first_x
                          << ", " << d.first_y << ")";
+}
+
+// Frames hanging off each edge and corner of the window, just outside it
+// (their last cell's rectangle reaching one or two pixels in) and larger than
+// it, at whole and fractional positions: Frame::draw leaves out the cells that
+// cannot show, and the window shows what the same cells drawn one by one show.
+TEST_F(DisplayRenderTest, FramesOffTheWindowLookAsTheirCellsDrawnOneByOne) {
+  struct Case {
+    const char* what;
+    int width, height;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"left edge", 40, 20, 1.5f, 24},
+      {"right edge", 40, 20, 126.6f, 20},
+      {"top edge", 40, 20, 64, 0.7f},
+      {"bottom edge", 40, 20, 64, 47.25f},
+      {"top left corner", 40, 20, -5.5f, -3.3f},
+      {"bottom right corner", 40, 20, 133.2f, 51.6f},
+      // The last column at x = -0.6, the last row at y = -0.9.
+      {"just left of the window", 40, 20, -19.6f, 10},
+      {"just above the window", 40, 20, 30, -9.9f},
+      {"wider and taller than the window", 300, 200, 64.5f, 24.25f},
+      {"right of the window, its first column at x = 127.5", 300, 20, 277.5f, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string str;
+    for (int i = 0; i < c.width * c.height; i++)
+      str += i % 11 == 0 ? ' ' : static_cast<char>(33 + (i * 7) % 94);
+    const Color color = Color(1 + static_cast<int>(str.size()) % 7);
+    window().clear(sf::Color::Black);
+    for (int y = 0; y < c.height; y++)
+      for (int x = 0; x < c.width; x++)
+        display().drawCh(Vector(c.x + static_cast<float>(x - c.width / 2),
+                                c.y + static_cast<float>(y - c.height / 2)),
+                         str[static_cast<std::size_t>(y * c.width + x)], color);
+    ASSERT_EQ(display().renderFrame(), 0);
+    const sf::Image one_by_one = display().captureFrame();
+
+    window().clear(sf::Color::Black);
+    ASSERT_EQ(qw::Frame(c.width, c.height, str).draw(Vector(c.x, c.y), color), 0);
+    EXPECT_LT(display().getFrameCells().size(), str.size());
+    ASSERT_EQ(display().renderFrame(), 0);
+    const sf::Image framed = display().captureFrame();
+    EXPECT_GT(distinctColors(one_by_one), 1);
+    const Difference d = compare(one_by_one, framed);
+    EXPECT_EQ(d.pixels, 0) << "max channel difference " << d.max_delta << ", first at ("
+                           << d.first_x << ", " << d.first_y << ")";
+  }
 }
 
 // What a caller draws into getWindow() between frames stays under the next

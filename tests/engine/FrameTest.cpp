@@ -3,15 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <qw/Animation.h>
 #include <qw/Color.h>
 #include <qw/DisplayManager.h>
 #include <qw/Frame.h>
 #include <qw/LogManager.h>
+#include <qw/Object.h>
+#include <qw/Sprite.h>
 #include <qw/Vector.h>
+#include <qw/WorldManager.h>
 
+#include "DisplayInternals.h"
+#include "FrameClip.h"
 #include "TestSupport.h"
 
 namespace {
@@ -110,12 +118,79 @@ TEST_F(FrameTest, ShortStringDrawsOnlyWhatItHolds) {
   EXPECT_EQ(placedCells(),
             (std::vector<Placed>{{9, 4, '1'}, {10, 4, '2'}, {11, 4, '3'}, {9, 5, '4'}}));
 
-  // A huge claimed size with a tiny string stops after the string.
-  EXPECT_EQ(qw::Frame(2000000000, 2000000000, "ab").draw(qw::Vector(0, 0), qw::WHITE), 0);
+  // A huge claimed size with a tiny string stops after the string (centred
+  // so that its first cells lie in the window).
+  EXPECT_EQ(qw::Frame(2000000000, 2000000000, "ab").draw(qw::Vector(1e9f, 1e9f), qw::WHITE), 0);
   const std::vector<qw::Cell>& cells = display.getFrameCells();
   ASSERT_EQ(cells.size(), 6u);
   EXPECT_EQ(cells[4].ch, 'a');
   EXPECT_EQ(cells[5].ch, 'b');
+}
+
+// The peak resident memory of this process so far, in bytes (0 if unknown).
+std::uint64_t peakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    std::uint64_t kib = 0;
+    if (key == "VmHWM:" && status >> kib)
+      return kib * 1024;
+  }
+  return 0;
+}
+
+// A sprite of one frame of 100 x 500,000 cells (built here: a sprite file
+// holds at most 256 x 256), drawn by an object each step as the loop draws,
+// centred in the window: every step queues only the rows near the window,
+// shows what lies in it, and memory stays far below what copying its 50
+// million cells (20 bytes each) into a frame would take.
+TEST_F(FrameTest, HugeFrameCostsTheCellsNearTheWindow) {
+  const int width = 100, height = 500000;
+  std::string cells;
+  cells.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; y++)
+    cells.append(static_cast<std::size_t>(width), static_cast<char>('a' + y % 26));
+  qw::Sprite sprite(1);
+  ASSERT_EQ(sprite.addFrame(qw::Frame(width, height, std::move(cells))), 0);
+  sprite.setColor(qw::GREEN);
+  ASSERT_EQ(qw::WorldManager::getInstance().startUp(), 0);
+  qw::Object* p_object = new qw::Object;
+  qw::Animation animation;
+  animation.setSprite(&sprite);
+  p_object->setAnimation(animation);
+  p_object->setPosition(qw::Vector(64, 24));
+
+  // Window row r shows frame row r - 24 + 250,000; columns 14 .. 113.
+  std::string expected;
+  for (int r = 0; r < 48; r++) {
+    if (r > 0)
+      expected += '\n';
+    expected += std::string(14, ' ') +
+                std::string(100, static_cast<char>('a' + (r - 24 + height / 2) % 26)) +
+                std::string(14, ' ');
+  }
+  const qw::FrameClip& clip = qw::DisplayInternals::frameClip(display);
+  const std::uint64_t left_out_before = clip.getCellsLeftOut();
+  const std::uint64_t peak_before = peakResidentBytes();
+  ASSERT_GT(peak_before, 0u);
+  const int steps = 10;
+  for (int step = 0; step < steps; step++) {
+    qw::WorldManager::getInstance().draw();
+    const std::size_t queued = display.getFrameCells().size();
+    // At least the rows in the window, at most those within the reach.
+    ASSERT_GE(queued, 48u * 100u);
+    ASSERT_LE(queued, 65u * 100u);
+    if (step == 0) {
+      EXPECT_EQ(display.frameAsText(0, 0, 128, 48), expected);
+      EXPECT_EQ(display.getFrameCells().front().color, qw::toRgb(qw::GREEN));
+    }
+    ASSERT_EQ(display.swapBuffers(), 0);
+  }
+  EXPECT_GE(clip.getCellsLeftOut() - left_out_before,
+            static_cast<std::uint64_t>(steps) * (50000000u - 6500u));
+  const std::uint64_t growth = peakResidentBytes() - peak_before;
+  EXPECT_LT(growth, 256u << 20) << "peak resident memory grew by " << (growth >> 20) << " MB";
+  qw::WorldManager::getInstance().shutDown();
 }
 
 TEST_F(FrameTest, EmptyAndSizelessFrames) {

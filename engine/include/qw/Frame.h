@@ -25,8 +25,10 @@ class Frame {
 
   /// Draws every character (spaces too, so the frame is opaque) centred on
   /// `position`: column x lands at position.x + x - width / 2 (integer halves).
-  /// A string shorter than width x height draws only the characters it holds.
-  /// 0, or -1 with an ERROR line for an empty frame.
+  /// Rows and columns too far outside the window to paint any of its pixels
+  /// are left out, so a frame costs the part of it that may show, however
+  /// large it is. A string shorter than width x height draws only the
+  /// characters it holds. 0, or -1 with an ERROR line for an empty frame.
   int draw(Vector position, Color color) const;
 
  private:
