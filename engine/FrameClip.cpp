@@ -66,11 +66,12 @@ FrameSpan FrameClip::clip(Vector position, int width, int height) {
   const int x_offset = width / 2;
   const int y_offset = height / 2;
   span.first_column = firstFrom(position.getX(), x_offset, width, m_left);
-  span.end_column = std::max(firstPast(position.getX(), x_offset, width, m_right), span.first_column);
+  span.end_column =
+      std::max(firstPast(position.getX(), x_offset, width, m_right), span.first_column);
   span.first_row = firstFrom(position.getY(), y_offset, height, m_top);
   span.end_row = std::max(firstPast(position.getY(), y_offset, height, m_bottom), span.first_row);
-  m_cells_left_out += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) -
-                      span.cells();
+  m_cells_left_out +=
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) - span.cells();
   return span;
 }
 

@@ -1,8 +1,12 @@
 // Tests of FrameClip: which rows and columns of a frame may show in the
-// window (no window needed), against every cell's position tested one by one.
+// window, against every cell's position tested one by one, and the reach it
+// assumes against the glyphs of the engine's font (which needs an X server).
 
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/Font.hpp>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +17,8 @@
 #include <qw/Vector.h>
 
 #include "FrameClip.h"
+#include "TestSupport.h"
+#include "render/GraphicsCompat.h"
 
 namespace {
 
@@ -82,7 +88,11 @@ TEST(FrameClipTest, SpansOfFramesAroundTheWindow) {
       {"inside", 64, 24, 5, 3, {0, 5, 0, 3}},
       // Column x lies at 64 + x - 50 000: -16 .. 144 are columns 49 920 .. 50 080;
       // row y at 24 + y - 250 000: -8 .. 56 are rows 249 968 .. 250 032.
-      {"a wide, tall frame over the window", 64, 24, 100000, 500000,
+      {"a wide, tall frame over the window",
+       64,
+       24,
+       100000,
+       500000,
        {49920, 50081, 249968, 250033}},
       {"the huge sprite", 64, 24, 100, 500000, {0, 100, 249968, 250033}},
       // Cells at -16.5 and -15.5: the first is out, the second in.
@@ -109,10 +119,9 @@ TEST(FrameClipTest, SpansOfFramesAroundTheWindow) {
       EXPECT_EQ(span.first_row, c.span.first_row);
       EXPECT_EQ(span.end_row, c.span.end_row);
     }
-    const std::uint64_t all = c.width > 0 && c.height > 0
-                                  ? static_cast<std::uint64_t>(c.width) *
-                                        static_cast<std::uint64_t>(c.height)
-                                  : 0;
+    const std::uint64_t all = c.width > 0 && c.height > 0 ? static_cast<std::uint64_t>(c.width) *
+                                                                static_cast<std::uint64_t>(c.height)
+                                                          : 0;
     EXPECT_EQ(clip.getCellsLeftOut(), all - span.cells());
   }
 }
@@ -142,6 +151,37 @@ TEST(FrameClipTest, SpanIsTheCellsInTheBoxTestedOneByOne) {
   // Frames wider than the gaps of coarse floats, centred far off.
   expectSpanByHand(clip, 2.0e7f, 30, 40000001, 3);
   expectSpanByHand(clip, 10, -1.6777216e7f, 3, 33554433);
+}
+
+// The clip's reach holds for the engine's font: every glyph of the bytes, of
+// Latin, Greek and Cyrillic, of the symbols, arrows, box drawing and blocks
+// (and the replacement character), bold at 16 pixels with the pixel of
+// padding a text gives it, lies within eight glyph sizes of its pen.
+TEST(FrameClipTest, TheEnginesGlyphsStayWithinTheReach) {
+  sf::Font font;
+  ASSERT_TRUE(qw::openFont(font, qwtest::fontPath()));
+  const unsigned int size = 16;
+  const float reach = FrameClip::REACH_EMS * static_cast<float>(size);
+  std::vector<std::uint32_t> codes;
+  for (std::uint32_t c = 1; c < 0x530; c++)
+    codes.push_back(c);
+  for (std::uint32_t c = 0x2000; c < 0x2c00; c++)
+    codes.push_back(c);
+  codes.push_back(0xfffd);
+  float widest = 0;
+  for (const std::uint32_t code : codes) {
+    const std::array<float, 4> b = qw::cellGlyph(font, code, size).bounds;
+    const float left = b[0] - 1, right = b[0] + b[2] + 1;
+    // The pen's baseline lies a glyph size below the cell's origin.
+    const float top = static_cast<float>(size) + b[1] - 1;
+    const float bottom = static_cast<float>(size) + b[1] + b[3] + 1;
+    widest = std::max({widest, -left, right, -top, bottom});
+    EXPECT_TRUE(left >= -reach && right <= reach && top >= -reach && bottom <= reach)
+        << "U+" << std::hex << code << std::dec << ": " << left << " .. " << right << ", " << top
+        << " .. " << bottom;
+  }
+  // The glyphs do reach beyond their 8 x 16 cells, so the test means something.
+  EXPECT_GT(widest, 16.0f);
 }
 
 TEST(FrameClipTest, SwitchedOffKeepsEveryCell) {
