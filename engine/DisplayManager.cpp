@@ -319,6 +319,10 @@ int DisplayManager::setBackgroundColor(Color new_color) {
   return 0;
 }
 
+Color DisplayManager::getBackgroundColor() const {
+  return m_background_color;
+}
+
 int DisplayManager::renderFrame() {
   if (m_p_impl->p_window == nullptr)
     return -1;

@@ -5,6 +5,8 @@
 #include <qw/DisplayManager.h>
 #include <qw/Frame.h>
 #include <qw/LogManager.h>
+#include <qw/Rgb.h>
+#include <qw/utility.h>
 
 #include "DisplayInternals.h"
 #include "FrameClip.h"
@@ -15,6 +17,11 @@ Frame::Frame() = default;
 
 Frame::Frame(int new_width, int new_height, std::string frame_str)
     : m_width(new_width), m_height(new_height), m_frame_str(std::move(frame_str)) {}
+
+Frame::Frame(int new_width, int new_height, std::u32string code_points)
+    : m_width(new_width), m_height(new_height) {
+  setCodePoints(std::move(code_points));
+}
 
 void Frame::setWidth(int new_width) {
   m_width = new_width;
@@ -30,9 +37,22 @@ int Frame::getHeight() const {
 }
 void Frame::setString(std::string new_frame_str) {
   m_frame_str = std::move(new_frame_str);
+  m_code_points.clear();
 }
 std::string Frame::getString() const {
   return m_frame_str;
+}
+void Frame::setCodePoints(std::u32string code_points) {
+  m_frame_str.clear();
+  for (const char32_t code : code_points)
+    m_frame_str += encodeUtf8(code);
+  m_code_points = std::move(code_points);
+}
+const std::u32string& Frame::getCodePoints() const {
+  return m_code_points;
+}
+bool Frame::hasCodePoints() const {
+  return !m_code_points.empty();
 }
 
 int Frame::draw(Vector position, Color color) const {
@@ -45,7 +65,13 @@ int Frame::draw(Vector position, Color color) const {
   const FrameSpan span = DisplayInternals::frameClip(display).clip(position, m_width, m_height);
   const int x_offset = m_width / 2;
   const int y_offset = m_height / 2;
-  const std::uint64_t size = m_frame_str.size();
+  const bool code_points = hasCodePoints();
+  const std::uint64_t size = code_points ? m_code_points.size() : m_frame_str.size();
+  // As drawCh() does: white, and a WARNING per character drawn.
+  const bool invalid = code_points && !display.isQuillwingColorValid(color) &&
+                       DisplayInternals::eventWindow(display) != nullptr;
+  const Rgb fg = toRgb(invalid ? COLOR_DEFAULT : color);
+  const Rgb bg = toRgb(display.getBackgroundColor());
   // Places grow row after row, so the first one past the string ends the
   // drawing; a short string never makes the loops run over its full size.
   for (int y = span.first_row; y < span.end_row; y++) {
@@ -58,8 +84,14 @@ int Frame::draw(Vector position, Color color) const {
       const std::uint64_t place = row_start + static_cast<std::uint64_t>(x);
       if (place >= size)
         break;
-      display.drawCh(Vector(FrameClip::cellPosition(position.getX(), x, x_offset), cell_y),
-                     m_frame_str[static_cast<std::size_t>(place)], color);
+      const Vector cell(FrameClip::cellPosition(position.getX(), x, x_offset), cell_y);
+      if (invalid)
+        LogManager::getInstance().writeLog(
+            WARNING, "Invalid color provided. Using default quillwing color for character.");
+      if (code_points)
+        display.drawCell(cell, m_code_points[static_cast<std::size_t>(place)], fg, bg);
+      else
+        display.drawCh(cell, m_frame_str[static_cast<std::size_t>(place)], color);
     }
   }
   return 0;

@@ -101,22 +101,41 @@ class BytesBuffer : public std::streambuf {
   explicit BytesBuffer(std::string& bytes) { setg(&bytes[0], &bytes[0], &bytes[0] + bytes.size()); }
 };
 
-// Reads a whole sprite file into `p_bytes`, or says why not. The file is
-// opened without waiting (a FIFO with no writer would block open()), then
-// the opened file itself is looked at, so nothing can swap it in between.
-SpriteFileProblem readBytes(const std::string& filename, std::string* p_bytes) {
+// Whether the regular file `fd` starts with the UTF-8 marker's line.
+bool startsWithMarker(int fd) {
+  const std::string marker = UTF8_SPRITE_MARKER;
+  char start[16];
+  const ssize_t got = pread(fd, start, marker.size() + 2, 0);
+  if (got <= 0) {
+    return false;
+  }
+  const std::string line(start, static_cast<std::size_t>(got));
+  return line.rfind(marker + "\n", 0) == 0 || line.rfind(marker + "\r\n", 0) == 0;
+}
+
+// Reads a whole sprite file into `p_bytes`, or says why not; `p_marked` says
+// whether it starts with the UTF-8 marker (which allows a longer file). The
+// file is opened without waiting (a FIFO with no writer would block open()),
+// then the opened file itself is looked at, so nothing can swap it in between.
+SpriteFileProblem readBytes(const std::string& filename, std::string* p_bytes, bool* p_marked) {
+  *p_marked = false;
   const int fd = open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return SpriteFileProblem::CANNOT_OPEN;
   }
   struct stat status;
   SpriteFileProblem problem = SpriteFileProblem::NONE;
+  long long limit = MAX_SPRITE_FILE_BYTES;
   if (fstat(fd, &status) != 0) {
     problem = SpriteFileProblem::CANNOT_OPEN;
   } else if (!S_ISREG(status.st_mode)) {
     problem = SpriteFileProblem::NOT_REGULAR_FILE;
-  } else if (status.st_size > MAX_SPRITE_FILE_BYTES) {
-    problem = SpriteFileProblem::FILE_TOO_LARGE;
+  } else {
+    *p_marked = startsWithMarker(fd);
+    limit = *p_marked ? MAX_UTF8_SPRITE_FILE_BYTES : MAX_SPRITE_FILE_BYTES;
+    if (status.st_size > limit) {
+      problem = SpriteFileProblem::FILE_TOO_LARGE;
+    }
   }
   if (problem == SpriteFileProblem::NONE) {
     // A file that grows while it is read is cut one byte past the limit.
@@ -124,11 +143,11 @@ SpriteFileProblem readBytes(const std::string& filename, std::string* p_bytes) {
     std::size_t used = 0;
     for (;;) {
       if (used == p_bytes->size()) {
-        if (static_cast<long long>(used) > MAX_SPRITE_FILE_BYTES) {
+        if (static_cast<long long>(used) > limit) {
           problem = SpriteFileProblem::FILE_TOO_LARGE;
           break;
         }
-        p_bytes->resize(std::min<std::size_t>(used + 4096, MAX_SPRITE_FILE_BYTES + 1));
+        p_bytes->resize(std::min<std::size_t>(used + 4096, static_cast<std::size_t>(limit) + 1));
       }
       const ssize_t got = ::read(fd, &(*p_bytes)[used], p_bytes->size() - used);
       if (got < 0 && errno == EINTR) {
@@ -149,6 +168,23 @@ SpriteFileProblem readBytes(const std::string& filename, std::string* p_bytes) {
   return problem;
 }
 
+// The code points of a UTF-8 row, or false with the place (from 0) of its
+// first byte that does not begin a well-formed sequence: the decoder makes such
+// a byte U+FFFD, whose UTF-8 is not what stands there.
+bool decodeRow(const std::string& line, std::u32string* p_row, std::size_t* p_bad) {
+  *p_row = decodeUtf8(line);
+  std::size_t place = 0;
+  for (const char32_t code : *p_row) {
+    const std::string bytes = encodeUtf8(code);
+    if (line.compare(place, bytes.size(), bytes) != 0) {
+      *p_bad = place;
+      return false;
+    }
+    place += bytes.size();
+  }
+  return true;
+}
+
 const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
                                    "blue",  "magenta", "cyan",  "white"};
 
@@ -156,10 +192,12 @@ const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
 
 SpriteFile SpriteFile::read(const std::string& filename) {
   std::string bytes;
-  const SpriteFileProblem problem = readBytes(filename, &bytes);
+  bool marked = false;
+  const SpriteFileProblem problem = readBytes(filename, &bytes, &marked);
   if (problem != SpriteFileProblem::NONE) {
     SpriteFile result;
     result.m_problem = problem;
+    result.m_utf8 = marked;
     return result;
   }
   BytesBuffer buffer(bytes);
@@ -182,14 +220,19 @@ SpriteFile SpriteFile::parse(std::istream& in) {
     return std::move(result);
   };
 
-  // Lines 1 to 4: frame count, width, height (1 to their limits), slowdown (0
-  // or more). The range is tested before the digits, as the message shows
-  // the value.
+  // The marker, then frame count, width, height (1 to their limits),
+  // slowdown (0 or more). The range is tested before the digits, as the
+  // message shows the value.
+  std::string first = reader.next();
+  result.m_utf8 = first == UTF8_SPRITE_MARKER;
+  if (result.m_utf8) {
+    first = reader.next();
+  }
   int* const fields[] = {&result.m_header.frame_count, &result.m_header.width,
                          &result.m_header.height, &result.m_header.slowdown};
   const int maximums[] = {MAX_SPRITE_FRAMES, MAX_SPRITE_WIDTH, MAX_SPRITE_HEIGHT, INT_MAX};
   for (int i = 0; i < 4; i++) {
-    const std::string line = reader.next();
+    const std::string line = i == 0 ? first : reader.next();
     const NumberRead number = readNumber(line);
     const int minimum = i < 3 ? 1 : 0;
     if (number.value < minimum) {
@@ -228,14 +271,30 @@ SpriteFile SpriteFile::parse(std::istream& in) {
   const std::string::size_type expected = static_cast<std::string::size_type>(header.width);
   for (int f = 0; f < header.frame_count; f++) {
     std::string frame_str;
+    std::u32string code_points;
     for (int r = 0; r < header.height; r++) {
       const std::string line = reader.next();
-      if (line.size() != expected) {
-        return fail(SpriteFileProblem::ROW_WIDTH, line, static_cast<long long>(line.size()));
+      std::string::size_type length = line.size();
+      if (result.m_utf8) {
+        std::u32string row;
+        std::size_t bad = 0;
+        if (!decodeRow(line, &row, &bad)) {
+          return fail(SpriteFileProblem::BAD_UTF8, line, static_cast<long long>(bad) + 1);
+        }
+        length = row.size();
+        code_points += row;
+      } else {
+        frame_str += line;
       }
-      frame_str += line;
+      if (length != expected) {
+        return fail(SpriteFileProblem::ROW_WIDTH, line, static_cast<long long>(length));
+      }
     }
-    result.m_p_sprite->addFrame(Frame(header.width, header.height, frame_str));
+    if (result.m_utf8) {
+      result.m_p_sprite->addFrame(Frame(header.width, header.height, std::move(code_points)));
+    } else {
+      result.m_p_sprite->addFrame(Frame(header.width, header.height, std::move(frame_str)));
+    }
   }
   return result;
 }
@@ -246,6 +305,14 @@ SpriteFileProblem SpriteFile::getProblem() const {
 
 long long SpriteFile::getLineNumber() const {
   return m_line_number;
+}
+
+bool SpriteFile::isUtf8() const {
+  return m_utf8;
+}
+
+long long SpriteFile::headerLine(int field) const {
+  return field + (m_utf8 ? 1 : 0);
 }
 
 const std::string& SpriteFile::getLine() const {
@@ -262,43 +329,48 @@ const SpriteFileHeader& SpriteFile::getHeader() const {
 
 std::string SpriteFile::getMessage() const {
   const std::string& value = m_value_text;
+  const std::string line = "Line " + std::to_string(m_line_number) + ": ";
+  const long long field = m_line_number - (m_utf8 ? 1 : 0);
   switch (m_problem) {
     case SpriteFileProblem::NUMBER_TOO_SMALL:
     case SpriteFileProblem::NUMBER_NOT_DIGITS:
-      switch (m_line_number) {
+      switch (field) {
         case 1:
-          return "Line 1: Frame count " + value + ". Expected frame count greater than 0.";
+          return line + "Frame count " + value + ". Expected frame count greater than 0.";
         case 2:
-          return "Line 2: Sprite width " + value + ". Expected width greater than 0.";
+          return line + "Sprite width " + value + ". Expected width greater than 0.";
         case 3:
-          return "Line 3: Sprite height " + value + ". Expected height greater than 0.";
+          return line + "Sprite height " + value + ". Expected height greater than 0.";
         default:
-          return "Line 4: Sprite slowdown " + value + ". Expected slowdown of 0 or more.";
+          return line + "Sprite slowdown " + value + ". Expected slowdown of 0 or more.";
       }
     case SpriteFileProblem::NUMBER_TOO_LARGE:
-      switch (m_line_number) {
+      switch (field) {
         case 1:
-          return "Line 1: Frame count " + value + ". Expected frame count of at most " +
+          return line + "Frame count " + value + ". Expected frame count of at most " +
                  std::to_string(MAX_SPRITE_FRAMES) + ".";
         case 2:
-          return "Line 2: Sprite width " + value + ". Expected width of at most " +
+          return line + "Sprite width " + value + ". Expected width of at most " +
                  std::to_string(MAX_SPRITE_WIDTH) + ".";
         case 3:
-          return "Line 3: Sprite height " + value + ". Expected height of at most " +
+          return line + "Sprite height " + value + ". Expected height of at most " +
                  std::to_string(MAX_SPRITE_HEIGHT) + ".";
         default:
-          return "Line 4: Sprite slowdown " + value + ". Expected slowdown of at most " +
+          return line + "Sprite slowdown " + value + ". Expected slowdown of at most " +
                  std::to_string(INT_MAX) + ".";
       }
     case SpriteFileProblem::UNKNOWN_COLOR:
-      return "Line 5: Invalid Sprite color.";
+      return line + "Invalid Sprite color.";
     case SpriteFileProblem::ROW_WIDTH:
-      return "Line " + std::to_string(m_line_number) + ": Line width " + std::to_string(m_value) +
-             ", expected " + std::to_string(m_header.width) + ".";
+      return line + "Line width " + std::to_string(m_value) + ", expected " +
+             std::to_string(m_header.width) + ".";
+    case SpriteFileProblem::BAD_UTF8:
+      return line + "Invalid UTF-8 at byte " + std::to_string(m_value) + ".";
     case SpriteFileProblem::NOT_REGULAR_FILE:
       return "not a regular file";
     case SpriteFileProblem::FILE_TOO_LARGE:
-      return "larger than " + std::to_string(MAX_SPRITE_FILE_BYTES) + " bytes";
+      return "larger than " +
+             std::to_string(m_utf8 ? MAX_UTF8_SPRITE_FILE_BYTES : MAX_SPRITE_FILE_BYTES) + " bytes";
     case SpriteFileProblem::NONE:
     case SpriteFileProblem::CANNOT_OPEN:
       break;

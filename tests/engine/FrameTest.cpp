@@ -127,6 +127,51 @@ TEST_F(FrameTest, ShortStringDrawsOnlyWhatItHolds) {
   EXPECT_EQ(cells[5].ch, 'b');
 }
 
+// A frame of code points draws one cell per code point, in the frame's colour
+// on the background colour, through the same queue as bytes; its string is
+// their UTF-8, and setString() makes it a frame of bytes again.
+TEST_F(FrameTest, CodePointsDrawOneCellEach) {
+  qw::Frame frame(3, 2, std::u32string(U"\u2665\u00e9 \u2550\u256a\U0001F41B"));
+  EXPECT_TRUE(frame.hasCodePoints());
+  EXPECT_EQ(frame.getString(), "\u2665\u00e9 \u2550\u256a\U0001F41B");
+  ASSERT_EQ(display.setBackgroundColor(qw::BLUE), 0);
+  EXPECT_EQ(frame.draw(qw::Vector(10, 5), qw::RED), 0);
+  EXPECT_EQ(placedCells(), (std::vector<Placed>{{9, 4, U'\u2665'},
+                                                {10, 4, U'\u00e9'},
+                                                {11, 4, U' '},
+                                                {9, 5, U'\u2550'},
+                                                {10, 5, U'\u256a'},
+                                                {11, 5, U'\U0001F41B'}}));
+  for (const qw::Cell& c : display.getFrameCells()) {
+    EXPECT_EQ(c.color, qw::toRgb(qw::RED));
+    EXPECT_EQ(c.background, qw::toRgb(qw::BLUE));
+  }
+  EXPECT_EQ(display.frameAsText(8, 4, 5, 2), " \u2665\u00e9  \n \u2550\u256a\U0001F41B ");
+
+  // An invalid colour draws white, with drawCh()'s warning per character.
+  display.setBackgroundColor(qw::BLACK);
+  const std::size_t before = display.getFrameCells().size();
+  EXPECT_EQ(frame.draw(qw::Vector(30, 5), qw::Color(12)), 0);
+  EXPECT_EQ(display.getFrameCells().size(), before + 6);
+  EXPECT_EQ(display.getFrameCells().back().color, qw::toRgb(qw::WHITE));
+  EXPECT_EQ(
+      qwtest::logCount("Invalid color provided. Using default quillwing color for character."), 6);
+
+  // A byte frame again: the string's bytes, each drawn through drawCh().
+  frame.setString("abcdef");
+  EXPECT_FALSE(frame.hasCodePoints());
+  EXPECT_TRUE(frame.getCodePoints().empty());
+  EXPECT_EQ(frame.draw(qw::Vector(50, 5), qw::GREEN), 0);
+  EXPECT_EQ(display.frameAsText(49, 4, 3, 2), "abc\ndef");
+  // A short list of code points draws only those it holds; a frame without
+  // any cannot be drawn.
+  frame.setCodePoints(U"\u2665\u2665");
+  EXPECT_EQ(frame.draw(qw::Vector(70, 5), qw::GREEN), 0);
+  EXPECT_EQ(display.frameAsText(69, 4, 3, 2), "\u2665\u2665 \n   ");
+  frame.setCodePoints(U"");
+  EXPECT_EQ(frame.draw(qw::Vector(70, 5), qw::GREEN), -1);
+}
+
 // The peak resident memory of this process so far, in bytes (0 if unknown).
 std::uint64_t peakResidentBytes() {
   std::ifstream status("/proc/self/status");

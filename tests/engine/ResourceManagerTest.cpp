@@ -241,6 +241,16 @@ TEST_F(ResourceManagerTest, BadSpriteFilesFailWithTheirLogLinesAndAddNothing) {
       {"ends inside a frame without line feed",
        "1\n3\n2\n0\nred\nabc",
        {"Line 7: Line width 0, expected 3.", "Line is: ''", nl}},
+      // UTF-8 files: their lines as numbered in the file, widths in characters.
+      {"UTF-8: nothing after the marker",
+       "#utf-8\n",
+       {"Line 2: Frame count 0. Expected frame count greater than 0.", "Line is: ''", nl}},
+      {"UTF-8: a Latin-1 byte",
+       "#utf-8\n1\n4\n1\n0\nred\ncaf\xE9\n",
+       {"Line 7: Invalid UTF-8 at byte 4.", "Line is: 'caf\xE9'", nl}},
+      {"UTF-8: a row of two characters",
+       "#utf-8\n1\n3\n1\n0\nred\n\xE2\x99\xA5\xE2\x99\xA5\n",
+       {"Line 7: Line width 2, expected 3.", "Line is: '\xE2\x99\xA5\xE2\x99\xA5'", nl}},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.what);
@@ -393,6 +403,15 @@ TEST_F(ResourceManagerTest, GoodSpriteFilesLoadTheirFrames) {
        {" o    "}},
       {"last row without line feed", "1\n3\n1\n1\nyellow\nabc", 3, 1, 1, qw::YELLOW, {"abc"}},
       {"green", "1\n1\n1\n1\ngreen\n#\n", 1, 1, 1, qw::GREEN, {"#"}},
+      // A frame's string is its characters' UTF-8.
+      {"UTF-8, three characters a row",
+       "#utf-8\r\n1\r\n3\r\n2\r\n1\r\ngreen\r\n\xE2\x99\xA5\xC3\xA9 "
+       "\r\n\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80\r\n",
+       3,
+       2,
+       1,
+       qw::GREEN,
+       {"\xE2\x99\xA5\xC3\xA9 \xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80"}},
   };
   int n = 0;
   for (const GoodFile& c : cases) {

@@ -69,6 +69,48 @@ TEST(SpriteFileTest, ProblemLineAndMessage) {
        "Line 7: Line width 0, expected 2."},
       {"empty row inside the file", "2\n2\n1\n0\nred\nab\n\nzz\n", Problem::ROW_WIDTH, 7, "", false,
        "Line 7: Line width 0, expected 2."},
+      // A first line like the marker but not it is a bad frame count, as ever.
+      {"marker in capitals", "#UTF-8\n1\n2\n1\n0\nred\nab\n", Problem::NUMBER_TOO_SMALL, 1,
+       "#UTF-8", false, "Line 1: Frame count 0. Expected frame count greater than 0."},
+      {"marker after a space", " #utf-8\n1\n2\n1\n0\nred\nab\n", Problem::NUMBER_TOO_SMALL, 1,
+       " #utf-8", false, "Line 1: Frame count 0. Expected frame count greater than 0."},
+      // UTF-8 files: lines as numbered in the file, the marker's included.
+      {"UTF-8: only the marker", "#utf-8\n", Problem::NUMBER_TOO_SMALL, 2, "", true,
+       "Line 2: Frame count 0. Expected frame count greater than 0."},
+      {"UTF-8: a bad width", "#utf-8\n1\n2x\n1\n0\nred\nab\n", Problem::NUMBER_NOT_DIGITS, 3, "2x",
+       false, "Line 3: Sprite width 2. Expected width greater than 0."},
+      {"UTF-8: slowdown too large", "#utf-8\n1\n2\n1\n2147483648\nred\nab\n",
+       Problem::NUMBER_TOO_LARGE, 5, "2147483648", false,
+       "Line 5: Sprite slowdown 2147483648. Expected slowdown of at most 2147483647."},
+      {"UTF-8: a bad colour", "#utf-8\n1\n2\n1\n0\nrot\nab\n", Problem::UNKNOWN_COLOR, 6, "rot",
+       false, "Line 6: Invalid Sprite color."},
+      // Widths count characters: "a\u00e9" is 2 wide, "\u2665\u2665\u2665" 3.
+      {"UTF-8: a row too wide",
+       "#utf-8\n1\n2\n2\n0\nred\na\xC3\xA9\n\xE2\x99\xA5\xE2\x99\xA5\xE2\x99\xA5\n",
+       Problem::ROW_WIDTH, 8, "\xE2\x99\xA5\xE2\x99\xA5\xE2\x99\xA5", false,
+       "Line 8: Line width 3, expected 2."},
+      {"UTF-8: ends before a row", "#utf-8\n1\n2\n2\n0\nred\n\xC3\xA9\xC3\xA9\n",
+       Problem::ROW_WIDTH, 8, "", true, "Line 8: Line width 0, expected 2."},
+      // Malformed UTF-8, the place of the first bad byte counting from 1.
+      {"UTF-8: a Latin-1 byte", "#utf-8\n1\n3\n1\n0\nred\nca\xE9\n", Problem::BAD_UTF8, 7, "ca\xE9",
+       false, "Line 7: Invalid UTF-8 at byte 3."},
+      {"UTF-8: a lone continuation byte",
+       "#utf-8\r\n1\r\n2\r\n1\r\n0\r\nred\r\n\x80"
+       "a\r\n",
+       Problem::BAD_UTF8, 7,
+       "\x80"
+       "a",
+       false, "Line 7: Invalid UTF-8 at byte 1."},
+      {"UTF-8: cut short", "#utf-8\n1\n2\n1\n0\nred\na\xE2\x99\n", Problem::BAD_UTF8, 7,
+       "a\xE2\x99", false, "Line 7: Invalid UTF-8 at byte 2."},
+      {"UTF-8: overlong", "#utf-8\n1\n2\n1\n0\nred\n\xC0\xAFx\n", Problem::BAD_UTF8, 7, "\xC0\xAFx",
+       false, "Line 7: Invalid UTF-8 at byte 1."},
+      {"UTF-8: a surrogate", "#utf-8\n1\n2\n1\n0\nred\nx\xED\xA0\x80\n", Problem::BAD_UTF8, 7,
+       "x\xED\xA0\x80", false, "Line 7: Invalid UTF-8 at byte 2."},
+      {"UTF-8: past U+10FFFF", "#utf-8\n1\n2\n1\n0\nred\n\xF4\x90\x80\x80x\n", Problem::BAD_UTF8, 7,
+       "\xF4\x90\x80\x80x", false, "Line 7: Invalid UTF-8 at byte 1."},
+      {"UTF-8: second frame", "#utf-8\n2\n1\n1\n0\nred\n\xC3\xA9\n\xFF\n", Problem::BAD_UTF8, 8,
+       "\xFF", false, "Line 8: Invalid UTF-8 at byte 1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +160,43 @@ TEST(SpriteFileTest, GoodFileGivesItsSpriteOnce) {
   EXPECT_EQ(p_sprite->getFrame(1).getString(), "defghi");
 }
 
+// A file marked UTF-8 holds a code point per cell; the string of a frame is
+// their UTF-8. An unmarked file with the same rows holds their bytes.
+TEST(SpriteFileTest, UTF8FileGivesFramesOfCodePoints) {
+  const std::string rows =
+      "\xE2\x99\xA5 \xC3\xA9\n\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\n"
+      "\xF0\x9F\x90\x9B"
+      "ab\nabc\n";
+  qw::SpriteFile file = parse("#utf-8\r\n2\r\n3\r\n2\r\n5\r\ncyan\r\n" + rows + "extra\xFF\n");
+  ASSERT_EQ(file.getProblem(), Problem::NONE) << file.getMessage();
+  EXPECT_TRUE(file.isUtf8());
+  EXPECT_EQ(file.headerLine(1), 2);
+  const std::unique_ptr<qw::Sprite> p_sprite = file.takeSprite();
+  ASSERT_NE(p_sprite, nullptr);
+  EXPECT_EQ(p_sprite->getWidth(), 3);
+  EXPECT_EQ(p_sprite->getHeight(), 2);
+  EXPECT_EQ(p_sprite->getSlowdown(), 5);
+  EXPECT_EQ(p_sprite->getColor(), qw::CYAN);
+  ASSERT_EQ(p_sprite->getFrameCount(), 2);
+  const qw::Frame first = p_sprite->getFrame(0);
+  EXPECT_TRUE(first.hasCodePoints());
+  EXPECT_EQ(first.getCodePoints(), U"\u2665 \u00e9\u2500\u2500\u2500");
+  EXPECT_EQ(first.getString(), "\xE2\x99\xA5 \xC3\xA9\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80");
+  EXPECT_EQ(p_sprite->getFrame(1).getCodePoints(), U"\U0001F41Bababc");
+
+  // Without the marker the same rows are bytes: too wide.
+  qw::SpriteFile bytes = parse("2\n3\n2\n5\ncyan\n" + rows);
+  EXPECT_FALSE(bytes.isUtf8());
+  EXPECT_EQ(bytes.getProblem(), Problem::ROW_WIDTH);
+  EXPECT_EQ(bytes.getMessage(), "Line 6: Line width 6, expected 3.");
+  // An ASCII file loads as bytes, exactly as before.
+  qw::SpriteFile ascii = parse("1\n3\n1\n0\nred\nabc\n");
+  const std::unique_ptr<qw::Sprite> p_ascii = ascii.takeSprite();
+  ASSERT_NE(p_ascii, nullptr);
+  EXPECT_FALSE(p_ascii->getFrame(0).hasCodePoints());
+  EXPECT_EQ(p_ascii->getFrame(0).getString(), "abc");
+}
+
 // The largest sprite the limits allow, written as the size limit reckons
 // it, is exactly that long and loads; one byte more is not read.
 TEST(SpriteFileTest, TheLargestSpriteFileLoadsAndOneByteMoreIsRefused) {
@@ -144,6 +223,29 @@ TEST(SpriteFileTest, TheLargestSpriteFileLoadsAndOneByteMoreIsRefused) {
   EXPECT_EQ(larger.getProblem(), Problem::FILE_TOO_LARGE);
   EXPECT_EQ(larger.getMessage(), "larger than 16908324 bytes");
   EXPECT_EQ(larger.getLineNumber(), 0);
+
+  // A UTF-8 file may hold four bytes a cell.
+  std::string utf8 = std::string(qw::UTF8_SPRITE_MARKER) + "\r\n" +
+                     contents.substr(0, contents.find("magenta\r\n") + 9);
+  std::string wide_row;
+  for (int c = 0; c < qw::MAX_SPRITE_WIDTH; c++)
+    wide_row += "\xF0\x9F\x90\x9B";
+  wide_row += "\r\n";
+  for (int r = 0; r < qw::MAX_SPRITE_FRAMES * qw::MAX_SPRITE_HEIGHT; r++)
+    utf8 += wide_row;
+  EXPECT_EQ(static_cast<long long>(utf8.size()), qw::MAX_UTF8_SPRITE_FILE_BYTES);
+  dir.writeFile("largest-utf8.txt", utf8);
+  qw::SpriteFile largest_utf8 = qw::SpriteFile::read("largest-utf8.txt");
+  EXPECT_EQ(largest_utf8.getProblem(), Problem::NONE) << largest_utf8.getMessage();
+  EXPECT_TRUE(largest_utf8.isUtf8());
+  dir.writeFile("larger-utf8.txt", utf8 + "\n");
+  const qw::SpriteFile larger_utf8 = qw::SpriteFile::read("larger-utf8.txt");
+  EXPECT_EQ(larger_utf8.getProblem(), Problem::FILE_TOO_LARGE);
+  EXPECT_EQ(larger_utf8.getMessage(),
+            "larger than " + std::to_string(qw::MAX_UTF8_SPRITE_FILE_BYTES) + " bytes");
+  // Unmarked, as long a file is refused.
+  dir.writeFile("unmarked.txt", utf8.substr(8));
+  EXPECT_EQ(qw::SpriteFile::read("unmarked.txt").getProblem(), Problem::FILE_TOO_LARGE);
 
   std::filesystem::create_directory("folder.txt");
   const qw::SpriteFile folder = qw::SpriteFile::read("folder.txt");

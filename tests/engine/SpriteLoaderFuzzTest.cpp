@@ -1,8 +1,7 @@
-// Feeds the sprite file reader and the loader random and mutated files from a
-// fixed seed and checks each result against a small independent reading of
-// the format: same success or failure, same frames, the same line at fault,
-// and a failed load adds nothing. Meant for the sanitizer build as much as the
-// normal one.
+// Feeds the sprite file reader and the loader random and mutated files (byte
+// files and UTF-8 files) from a fixed seed and checks each result against a
+// small independent reading of the format: same success or failure, same frames, the same line at
+// fault, and a failed load adds nothing. Meant for the sanitizer build as much as the normal one.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +22,43 @@
 
 namespace {
 
+// The number of characters of a row of a UTF-8 file: its well-formed
+// sequences as the Unicode standard lists them (no overlong form, no
+// surrogate, nothing past U+10FFFF); -1 when it holds anything else.
+long long utf8Length(const std::string& row) {
+  struct Form {
+    unsigned char lead_low, lead_high, second_low, second_high;
+    int length;
+  };
+  const Form forms[] = {
+      {0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+      {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4}};
+  long long count = 0;
+  for (std::size_t i = 0; i < row.size(); count++) {
+    const auto byte = [&row](std::size_t k) { return static_cast<unsigned char>(row[k]); };
+    const Form* p_form = nullptr;
+    for (const Form& f : forms)
+      if (byte(i) >= f.lead_low && byte(i) <= f.lead_high)
+        p_form = &f;
+    if (p_form == nullptr || i + static_cast<std::size_t>(p_form->length) > row.size())
+      return -1;
+    for (int k = 1; k < p_form->length; k++) {
+      const unsigned char b = byte(i + static_cast<std::size_t>(k));
+      const unsigned char low = k == 1 ? p_form->second_low : 0x80;
+      const unsigned char high = k == 1 ? p_form->second_high : 0xBF;
+      if (b < low || b > high)
+        return -1;
+    }
+    i += static_cast<std::size_t>(p_form->length);
+  }
+  return count;
+}
+
 // What a file should give: these frames, or the line at fault.
 struct Expected {
   bool loads = false;
+  bool utf8 = false;  // frames of code points, their strings UTF-8
   int width = 0, height = 0, slowdown = 0;
   std::vector<std::string> frames;
   long long fail_line = 0;
@@ -80,31 +113,36 @@ Expected readReference(const std::string& contents) {
     failed.fail_past_end = n > line_count;
     return failed;
   };
+  // A first line "#utf-8" puts the header one line down.
+  const bool utf8 = line(1) == "#utf-8";
+  const long long skip = utf8 ? 1 : 0;
   long long header[4];
   for (int i = 0; i < 4; i++) {
-    if (!number(line(i + 1), i < 3 ? 1 : 0, maximums[i], &header[i]))
-      return failAt(i + 1);
+    if (!number(line(skip + i + 1), i < 3 ? 1 : 0, maximums[i], &header[i]))
+      return failAt(skip + i + 1);
   }
-  const std::string color = line(5);
+  const std::string color = line(skip + 5);
   const char* const words[] = {"black", "red",     "green", "yellow",
                                "blue",  "magenta", "cyan",  "white"};
   bool color_ok = false;
   for (const char* w : words)
     color_ok = color_ok || color == w;
   if (!color_ok)
-    return failAt(5);
-  long long n = 6;
+    return failAt(skip + 5);
+  long long n = skip + 6;
   for (long long f = 0; f < header[0]; f++) {
     std::string frame;
     for (long long r = 0; r < header[2]; r++, n++) {
       const std::string row = line(n);
-      if (static_cast<long long>(row.size()) != header[1])
+      const long long length = utf8 ? utf8Length(row) : static_cast<long long>(row.size());
+      if (length != header[1])
         return failAt(n);
       frame += row;
     }
     e.frames.push_back(frame);
   }
   e.loads = true;
+  e.utf8 = utf8;
   e.width = static_cast<int>(header[1]);
   e.height = static_cast<int>(header[2]);
   e.slowdown = static_cast<int>(header[3]);
@@ -124,18 +162,27 @@ class Mutator {
     return s;
   }
 
-  // A valid file of 1 to 3 frames of up to 4 x 3, sometimes with CRLF ends.
+  // A valid file of 1 to 3 frames of up to 4 x 3, sometimes with CRLF ends;
+  // one in three a UTF-8 file, of characters of one to four bytes.
   std::string validFile() {
     const int frames = 1 + below(3), width = 1 + below(4), height = 1 + below(3);
     const char* const words[] = {"black", "red",     "green", "yellow",
                                  "blue",  "magenta", "cyan",  "white"};
+    const char* const characters[] = {"a",    "\xC3\xA9",        "\xCE\xB1",         "\xE2\x99\xA5",
+                                      " ",    "\xE2\x95\x90",    "\xF0\x9F\x90\x9B", "\xEF\xBF\xBD",
+                                      "\x7F", "\xF4\x8F\xBF\xBF"};
+    const bool utf8 = below(3) == 0;
     const std::string eol = below(4) == 0 ? "\r\n" : "\n";
-    std::string s = std::to_string(frames) + eol + std::to_string(width) + eol +
-                    std::to_string(height) + eol + std::to_string(below(6)) + eol +
-                    words[below(8)] + eol;
+    std::string s = std::string(utf8 ? "#utf-8" + eol : "") + std::to_string(frames) + eol +
+                    std::to_string(width) + eol + std::to_string(height) + eol +
+                    std::to_string(below(6)) + eol + words[below(8)] + eol;
     for (int i = 0; i < frames * height; i++) {
-      for (int x = 0; x < width; x++)
-        s += static_cast<char>(' ' + below(95));
+      for (int x = 0; x < width; x++) {
+        if (utf8)
+          s += characters[below(10)];
+        else
+          s += static_cast<char>(' ' + below(95));
+      }
       s += eol;
     }
     return s;
@@ -237,7 +284,7 @@ TEST(SpriteLoaderFuzzTest, RandomAndMutatedFilesLoadOrFailCleanly) {
   qw::Sprite* const p_keep = rm.getSprite("keep");
 
   Mutator m(20240611u);
-  int loaded = 0, failed = 0;
+  int loaded = 0, failed = 0, loaded_utf8 = 0, failed_utf8 = 0;
   const int CASES = 3000;
   for (int i = 0; i < CASES; i++) {
     std::string contents;
@@ -267,9 +314,16 @@ TEST(SpriteLoaderFuzzTest, RandomAndMutatedFilesLoadOrFailCleanly) {
     ASSERT_EQ(parsed.isPastEnd(), expected.fail_past_end);
     ASSERT_EQ(parsed.takeSprite() != nullptr, expected.loads);
 
+    // A UTF-8 file: its first line, a carriage return removed, is the marker.
+    std::string first = contents.substr(0, contents.find('\n'));
+    if (!first.empty() && first.back() == '\r')
+      first.pop_back();
+    const bool marked = first == "#utf-8";
+    ASSERT_EQ(parsed.isUtf8(), marked);
     const int result = rm.loadSprite("fuzz.txt", "fuzz");
     ASSERT_EQ(result, expected.loads ? 0 : -1);
     ASSERT_EQ(rm.getSprite("keep"), p_keep);
+    (result == 0 ? loaded_utf8 : failed_utf8) += marked ? 1 : 0;
     if (result != 0) {
       failed++;
       ASSERT_EQ(rm.getSprite("fuzz"), nullptr);
@@ -287,17 +341,21 @@ TEST(SpriteLoaderFuzzTest, RandomAndMutatedFilesLoadOrFailCleanly) {
       const qw::Frame frame = p->getFrame(f);
       ASSERT_EQ(frame.getWidth(), p->getWidth());
       ASSERT_EQ(frame.getHeight(), p->getHeight());
-      ASSERT_EQ(frame.getString().size(),
+      ASSERT_EQ(frame.hasCodePoints(), expected.utf8);
+      ASSERT_EQ(expected.utf8 ? frame.getCodePoints().size() : frame.getString().size(),
                 static_cast<std::size_t>(p->getWidth()) * static_cast<std::size_t>(p->getHeight()));
       ASSERT_EQ(frame.getString(), expected.frames[static_cast<std::size_t>(f)]);
     }
     ASSERT_EQ(rm.unloadSprite("fuzz"), 0);
     ASSERT_EQ(rm.getSprite("fuzz"), nullptr);
   }
-  // The mix must exercise both outcomes.
+  // The mix must exercise both outcomes, for UTF-8 files too.
   EXPECT_GT(loaded, CASES / 10);
   EXPECT_GT(failed, CASES / 3);
-  std::printf("fuzz: %d loaded, %d failed\n", loaded, failed);
+  EXPECT_GT(loaded_utf8, CASES / 40);
+  EXPECT_GT(failed_utf8, CASES / 40);
+  std::printf("fuzz: %d loaded, %d failed; UTF-8 files: %d loaded, %d failed\n", loaded, failed,
+              loaded_utf8, failed_utf8);
   qw::LogManager::getInstance().shutDown();
 }
 

@@ -9,6 +9,7 @@
 #include <qw/DisplayManager.h>
 #include <qw/Frame.h>
 #include <qw/LogManager.h>
+#include <qw/ResourceManager.h>
 #include <qw/Sprite.h>
 #include <qw/Vector.h>
 
@@ -128,6 +129,29 @@ TEST_F(SpriteTest, DrawShowsTheChosenFrameInTheSpriteColour) {
     EXPECT_EQ(qwtest::logLevelOf(OUTSIDE), "ERROR");
   }
   EXPECT_EQ(display.getFrameCells().size(), 3u);
+  qw::DisplayManager::getInstance().shutDown();
+}
+
+// A UTF-8 sprite file through the loader to the frame: each cell shows its
+// character, in the sprite's colour.
+TEST_F(SpriteTest, UTF8SpriteFileDrawsItsCharactersOneACell) {
+  ASSERT_EQ(qw::DisplayManager::getInstance().startUp(), 0);
+  const qw::DisplayManager& display = qw::DisplayManager::getInstance();
+  dir.writeFile("heart.txt",
+                "#utf-8\n2\n3\n2\n1\nmagenta\n \u2665 \n\u2550\u256a\u2550\n"
+                "\u2591\u2592\u2593\n\u2190\u2191\u2192\n");
+  qw::ResourceManager& resources = qw::ResourceManager::getInstance();
+  ASSERT_EQ(resources.loadSprite("heart.txt", "heart"), 0);
+  const qw::Sprite* p_sprite = resources.getSprite("heart");
+  ASSERT_NE(p_sprite, nullptr);
+  EXPECT_EQ(p_sprite->draw(0, qw::Vector(5, 5)), 0);
+  EXPECT_EQ(p_sprite->draw(1, qw::Vector(20, 5)), 0);
+  EXPECT_EQ(display.frameAsText(3, 4, 5, 2), "  \u2665  \n \u2550\u256a\u2550 ");
+  EXPECT_EQ(display.frameAsText(18, 4, 5, 2), " \u2591\u2592\u2593 \n \u2190\u2191\u2192 ");
+  ASSERT_EQ(display.getFrameCells().size(), 12u);
+  for (const qw::Cell& c : display.getFrameCells())
+    EXPECT_EQ(c.color, qw::toRgb(qw::MAGENTA));
+  resources.unloadSprite("heart");
   qw::DisplayManager::getInstance().shutDown();
 }
 

@@ -84,13 +84,49 @@ CHECK_CASES = [
     ("non_ascii.txt", "1\n4\n1\n0\nred\ncaf\u00e9\n",
      ["ERROR: Line 6: Line width 5, expected 4.", "ERROR: Line is: 'caf\u00e9'", NOT_LOADED,
       "hint: the row holds non-ASCII characters, and each of their bytes counts (and is "
-      "drawn) as one character: its 4 characters take 5 bytes; use ASCII characters only"]),
+      "drawn) as one character: its 4 characters take 5 bytes; start the file with a line "
+      "#utf-8 to have each character take one cell, or use ASCII characters only"]),
+    # UTF-8 files: a first line #utf-8, then the header and rows of characters.
+    ("utf8.txt", "#utf-8\n2\n4\n1\n3\nyellow\ncaf\u00e9\n\u2665\u2500\u253c\u2500\n",
+     ["OK, 2 frames of 4 x 1, slowdown 3, yellow"]),
+    ("utf8_crlf.txt", "#utf-8\r\n1\r\n1\r\n1\r\n0\r\nred\r\n\U0001f41b\r\n",
+     ["OK, 1 frame of 1 x 1, slowdown 0, red"]),
+    ("utf8_marker_in_capitals.txt", "#UTF-8\n1\n1\n1\n0\nred\nx\n",
+     ["ERROR: Line 1: Frame count 0. Expected frame count greater than 0.",
+      "ERROR: Line is: '#UTF-8'", NOT_LOADED,
+      "hint: the line holds '#', which is not a digit" + NUMBER_RULE +
+      "; a UTF-8 sprite file's first line is #utf-8, in lower case with nothing else on it"]),
+    ("utf8_zero_width.txt", "#utf-8\n1\n0\n1\n0\nred\n\n",
+     ["ERROR: Line 3: Sprite width 0. Expected width greater than 0.", "ERROR: Line is: '0'",
+      NOT_LOADED]),
+    ("utf8_empty_height.txt", "#utf-8\n1\n2\n\n0\nred\nab\n",
+     ["ERROR: Line 4: Sprite height 0. Expected height greater than 0.", "ERROR: Line is: ''",
+      NOT_LOADED, "hint: the line is empty; line 4 holds the height"]),
+    ("utf8_capital_colour.txt", "#utf-8\n1\n2\n1\n0\nRed\nab\n",
+     ["ERROR: Line 6: Invalid Sprite color.", "ERROR: Line is: 'Red'", NOT_LOADED,
+      "hint: " + COLOURS + ": write 'red'"]),
+    ("utf8_wide_row.txt", "#utf-8\n1\n3\n1\n0\nred\n\u2665\u2665\u2665\u2665\n",
+     ["ERROR: Line 7: Line width 4, expected 3.", "ERROR: Line is: '\u2665\u2665\u2665\u2665'",
+      NOT_LOADED]),
+    ("utf8_stripped.txt", "#utf-8\n1\n3\n2\n0\nwhite\n\u2665\n\u2665\u2665\n",
+     ["ERROR: Line 7: Line width 1, expected 3.", "ERROR: Line is: '\u2665'", NOT_LOADED,
+      "hint: all 2 rows are shorter than 3 characters" + STRIPPED.format(3)]),
+    ("utf8_ends_early.txt", "#utf-8\n2\n1\n2\n0\nred\n\u00e9\n\u00e9\n\u00e9\n",
+     ["ERROR: Line 10: Line width 0, expected 1.", "ERROR: Line is: ''", NOT_LOADED,
+      "hint: the file ends after line 9, before the frames its header promises: 2 frames of "
+      "2 rows, on lines 7 to 10; it holds 1 whole frame"]),
+    ("utf8_latin1.txt", b"#utf-8\n1\n4\n1\n0\nred\ncaf\xe9\n",
+     ["ERROR: Line 7: Invalid UTF-8 at byte 4.", "ERROR: Line is: 'caf\udce9'", NOT_LOADED,
+      "hint: the file says it holds UTF-8 (its first line is #utf-8) but this row does not: "
+      "save the file as UTF-8 (it may have been saved in another encoding, such as Latin-1)"]),
 ]
 
 
 def run(args, cwd, env=None):
+    # Bytes that are not UTF-8 (a row quoted from a broken file) read as
+    # surrogates.
     return subprocess.run([BINARY, *args], cwd=cwd, env=env, capture_output=True, text=True,
-                          timeout=30)
+                          errors="surrogateescape", timeout=30)
 
 
 def run_on_terminal(args, cwd, env):
@@ -117,6 +153,10 @@ class SpriteFiles(unittest.TestCase):
         self.dir_ = tempfile.TemporaryDirectory()
         self.dir = self.dir_.name
         for name, content, _ in CHECK_CASES:
+            if isinstance(content, bytes):
+                with open(os.path.join(self.dir, name), "wb") as f:
+                    f.write(content)
+                continue
             with open(os.path.join(self.dir, name), "w", newline="", encoding="utf-8") as f:
                 f.write(content)
 
@@ -189,6 +229,14 @@ class TextTest(SpriteFiles):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.splitlines(), self.GOOD)
 
+    def test_utf8_frames_one_character_a_cell(self):
+        result = run(["text", "utf8.txt"], self.dir)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.splitlines(), [
+            "utf8.txt: 2 frames of 4 x 1, slowdown 3, yellow",
+            "frame 0", "+----+", "|caf\u00e9|", "+----+",
+            "frame 1", "+----+", "|\u2665\u2500\u253c\u2500|", "+----+"])
+
     def test_one_frame(self):
         result = run(["text", "good.txt", "--frame", "1"], self.dir)
         self.assertEqual(result.stdout.splitlines(), self.GOOD[:1] + self.GOOD[5:])
@@ -248,6 +296,12 @@ class HelpTest(unittest.TestCase):
             [f for f in (INSTALLED_FONT, BUILD_TREE_FONT) if f]
         self.assertEqual([line.rstrip(",") for line in lines[start:end]], files)
         self.assertTrue(INSTALLED_FONT.endswith("/share/qw/qw-font.ttf"), INSTALLED_FONT)
+
+    def test_help_names_the_utf8_marker(self):
+        with tempfile.TemporaryDirectory() as work:
+            result = run(["--help"], work)
+        text = " ".join(result.stdout.split())
+        self.assertIn("A file whose first line is #utf-8 holds UTF-8 characters, one a cell", text)
 
 
 if __name__ == "__main__":

@@ -45,6 +45,26 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Lines before the header: the UTF-8 marker's.
+long long headerOffset(const qw::SpriteFile& file) {
+  return file.headerLine(1) - 1;
+}
+
+// Which header line (1: frame count ... 5: colour) the problem's line is.
+long long headerField(const qw::SpriteFile& file) {
+  return file.getLineNumber() - headerOffset(file);
+}
+
+// A row's length as the loader counts it: bytes, or in a UTF-8 file
+// characters (every byte but the continuation bytes 10xxxxxx starts one).
+long long rowLength(const std::string& row, bool utf8) {
+  if (!utf8) {
+    return static_cast<long long>(row.size());
+  }
+  return std::count_if(row.begin(), row.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) >> 6) != 2; });
+}
+
 std::string endedHint(const qw::SpriteFile& file) {
   const long long line_count = file.getLineNumber() - 1;
   if (line_count == 0) {
@@ -53,14 +73,16 @@ std::string endedHint(const qw::SpriteFile& file) {
   const std::string ends = "the file ends after line " + std::to_string(line_count);
   if (file.getProblem() != qw::SpriteFileProblem::ROW_WIDTH) {
     return ends + ", before line " + std::to_string(file.getLineNumber()) + ", " +
-           HEADER_LINES[std::min<long long>(file.getLineNumber(), 5) - 1];
+           HEADER_LINES[std::min<long long>(headerField(file), 5) - 1];
   }
   const qw::SpriteFileHeader& header = file.getHeader();
+  const long long first_row = file.headerLine(5) + 1;
   const long long rows = static_cast<long long>(header.frame_count) * header.height;
-  const long long whole = (line_count - 5) / header.height;
+  const long long whole = (line_count - first_row + 1) / header.height;
   return ends + ", before the frames its header promises: " + counted(header.frame_count, "frame") +
-         " of " + counted(header.height, "row") + ", on lines 6 to " + std::to_string(5 + rows) +
-         "; it holds " + counted(whole, "whole frame");
+         " of " + counted(header.height, "row") + ", on lines " + std::to_string(first_row) +
+         " to " + std::to_string(first_row - 1 + rows) + "; it holds " +
+         counted(whole, "whole frame");
 }
 
 std::string numberHint(const qw::SpriteFile& file) {
@@ -71,7 +93,7 @@ std::string numberHint(const qw::SpriteFile& file) {
   const std::string rule = "; a number line holds the digits 0 to 9 and nothing else";
   if (line.empty()) {
     return "the line is empty; line " + std::to_string(file.getLineNumber()) + " holds " +
-           HEADER_LINES[file.getLineNumber() - 1];
+           HEADER_LINES[headerField(file) - 1];
   }
   const std::string::size_type first = line.find_first_not_of(" \t");
   const std::string::size_type last = line.find_last_not_of(" \t");
@@ -91,7 +113,12 @@ std::string numberHint(const qw::SpriteFile& file) {
     return "the number has " + what + (before ? " before it" : " after it") + rule;
   }
   const auto p_other = std::find_if(line.begin(), line.end(), [](char c) { return !isDigit(c); });
-  return "the line holds " + describe(*p_other) + ", which is not a digit" + rule;
+  std::string hint = "the line holds " + describe(*p_other) + ", which is not a digit" + rule;
+  if (file.getLineNumber() == 1 && line[0] == '#') {
+    hint += std::string("; a UTF-8 sprite file's first line is ") + qw::UTF8_SPRITE_MARKER +
+            ", in lower case with nothing else on it";
+  }
+  return hint;
 }
 
 std::string colorHint(const std::string& line) {
@@ -115,38 +142,40 @@ std::string colorHint(const std::string& line) {
 std::string rowHint(const qw::SpriteFile& file, const std::vector<std::string>& lines) {
   const std::string& line = file.getLine();
   const qw::SpriteFileHeader& header = file.getHeader();
+  const bool utf8 = file.isUtf8();
   const long long non_ascii =
       std::count_if(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; });
-  if (non_ascii > 0) {
-    // UTF-8: every byte but the continuation bytes 10xxxxxx starts a character.
-    const long long characters = std::count_if(
-        line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) >> 6) != 2; });
+  if (non_ascii > 0 && !utf8) {
     return "the row holds non-ASCII characters, and each of their bytes counts (and is drawn) "
            "as one character: its " +
-           counted(characters, "character") + " take " +
-           counted(static_cast<long long>(line.size()), "byte") + "; use ASCII characters only";
+           counted(rowLength(line, true), "character") + " take " +
+           counted(static_cast<long long>(line.size()), "byte") + "; start the file with a line " +
+           qw::UTF8_SPRITE_MARKER + " to have each character take one cell, or use ASCII " +
+           "characters only";
   }
-  const std::string::size_type width = static_cast<std::string::size_type>(header.width);
-  if (line.size() > width) {
+  const long long width = header.width;
+  if (rowLength(line, utf8) > width) {
     return "";
   }
   // Rows an editor stripped of trailing spaces are all too short, and none
   // of them ends in a space.
+  const long long first = file.headerLine(5);  // the rows' first line, counting from 0
   const long long rows = static_cast<long long>(header.frame_count) * header.height;
-  const std::size_t end =
-      static_cast<std::size_t>(std::min<long long>(5 + rows, static_cast<long long>(lines.size())));
+  const std::size_t end = static_cast<std::size_t>(
+      std::min<long long>(first + rows, static_cast<long long>(lines.size())));
   long long short_rows = 0;
-  for (std::size_t i = 5; i < end; i++) {
+  for (std::size_t i = static_cast<std::size_t>(first); i < end; i++) {
     const std::string& row = lines[i];
-    if (row.size() == width) {
+    const long long length = rowLength(row, utf8);
+    if (length == width) {
       continue;
     }
-    if (row.size() > width || (!row.empty() && row.back() == ' ')) {
+    if (length > width || (!row.empty() && row.back() == ' ')) {
       return "";
     }
     short_rows++;
   }
-  const long long all_rows = static_cast<long long>(end) - 5;
+  const long long all_rows = static_cast<long long>(end) - first;
   std::string which;
   if (short_rows == all_rows) {
     which = all_rows == 1 ? "the one row is" : "all " + std::to_string(all_rows) + " rows are";
@@ -190,6 +219,11 @@ std::string spriteHint(const qw::SpriteFile& file, const std::vector<std::string
   switch (problem) {
     case qw::SpriteFileProblem::UNKNOWN_COLOR:
       return colorHint(file.getLine());
+    case qw::SpriteFileProblem::BAD_UTF8:
+      return "the file says it holds UTF-8 (its first line is " +
+             std::string(qw::UTF8_SPRITE_MARKER) +
+             ") but this row does not: save the file as UTF-8 (it may have been saved in "
+             "another encoding, such as Latin-1)";
     case qw::SpriteFileProblem::ROW_WIDTH:
       return rowHint(file, lines);
     default:

@@ -1,5 +1,7 @@
 #include "SpriteText.h"
 
+#include <qw/utility.h>
+
 namespace {
 
 const char* const COLOR_NAMES[] = {"black", "red",     "green", "yellow",
@@ -33,11 +35,22 @@ std::string frameAsText(const qw::Frame& frame, qw::Color color, bool ansi) {
       "\x1b[" + std::to_string(30 + (isValid(color) ? static_cast<int>(color) : 7)) + "m";
   const std::string off = "\x1b[0m";
 
+  const std::u32string& code_points = frame.getCodePoints();
+  const std::string::size_type columns = edge.size() - 3;
   std::string text = edge;
   for (int y = 0; y < height; y++) {
     const std::string::size_type start = static_cast<std::string::size_type>(y * width);
-    std::string row = start < chars.size() ? chars.substr(start, edge.size() - 3) : "";
-    row.resize(edge.size() - 3, ' ');  // a hand-made frame may hold fewer characters
+    std::string row;
+    if (frame.hasCodePoints()) {
+      // One character a cell, written as UTF-8.
+      std::u32string cells = start < code_points.size() ? code_points.substr(start, columns) : U"";
+      cells.resize(columns, U' ');
+      for (const char32_t code : cells)
+        row += qw::encodeUtf8(code);
+    } else {
+      row = start < chars.size() ? chars.substr(start, columns) : "";
+      row.resize(columns, ' ');  // a hand-made frame may hold fewer characters
+    }
     text += "|";
     text += ansi ? on + row + off : row;
     text += "|\n";

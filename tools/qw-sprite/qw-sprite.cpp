@@ -1,4 +1,5 @@
-// qw-sprite: a sprite file maker's tool, built on the engine's own loader.
+// qw-sprite: a sprite file maker's tool, built on the engine's own loader (byte
+// files and UTF-8 files, whose first line is UTF8_SPRITE_MARKER, alike).
 //   qw-sprite check FILE...           OK, or the loader's messages and a hint, per file
 //   qw-sprite text FILE [--frame N]   the frames as (coloured) text
 //   qw-sprite show FILE               plays the sprite in the engine's window
@@ -54,6 +55,10 @@ std::string usage() {
          "check  loads each sprite file with the engine's loader and prints, per file,\n"
          "       OK or the loader's messages, followed by a hint where they need one;\n"
          "       exit status 1 when any file fails.\n"
+         "       A file whose first line is " +
+         std::string(qw::UTF8_SPRITE_MARKER) +
+         " holds UTF-8 characters, one a\n"
+         "       cell (its header on lines 2 to 6); any other holds bytes, one a cell.\n"
          "text   prints the frames (only frame N with --frame, counting from 0), in\n"
          "       their colour on a terminal unless NO_COLOR is set.\n"
          "show   plays the sprite at its slowdown in the engine's window, titled with\n"

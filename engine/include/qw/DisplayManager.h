@@ -95,6 +95,8 @@ class DisplayManager : public Manager {
 
   /// 0 for 0..7; otherwise the background becomes white, with a WARNING, and -1.
   int setBackgroundColor(Color new_color);
+  /// The colour drawCh() fills a cell's rectangle with (BLACK unless set).
+  Color getBackgroundColor() const;
 
   /// Paints the frame, shows it and clears to the background colour.
   /// -1 without a window.

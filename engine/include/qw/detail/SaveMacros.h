@@ -14,6 +14,8 @@
 #undef B
 #pragma push_macro("BACKSPACE")
 #undef BACKSPACE
+#pragma push_macro("BAD_UTF8")
+#undef BAD_UTF8
 #pragma push_macro("BLACK")
 #undef BLACK
 #pragma push_macro("BLOCK")
@@ -178,6 +180,8 @@
 #undef MAX_SPRITE_HEIGHT
 #pragma push_macro("MAX_SPRITE_WIDTH")
 #undef MAX_SPRITE_WIDTH
+#pragma push_macro("MAX_UTF8_SPRITE_FILE_BYTES")
+#undef MAX_UTF8_SPRITE_FILE_BYTES
 #pragma push_macro("MIDDLE")
 #undef MIDDLE
 #pragma push_macro("MINUS")
@@ -308,6 +312,8 @@
 #undef UNKNOWN_COLOR
 #pragma push_macro("UP_ARROW")
 #undef UP_ARROW
+#pragma push_macro("UTF8_SPRITE_MARKER")
+#undef UTF8_SPRITE_MARKER
 #pragma push_macro("V")
 #undef V
 #pragma push_macro("VERSION_MAJOR")
