@@ -88,7 +88,7 @@ grep -q '^#include "GameManager.h"$' "$work/flat/demo.cpp" || fail "the flat dem
 cat >"$work/flat/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.18)
 project(FlatDemo LANGUAGES CXX)
-find_package(qw 0.3 REQUIRED)
+find_package(qw 0.4 REQUIRED)
 add_executable(demo demo.cpp)
 target_link_libraries(demo PRIVATE qw::flat_includes)
 CMAKE
