@@ -1,26 +1,12 @@
 #include "render/CellGeometry.h"
 
+#include <qw/Rgb.h>
+
 namespace qw {
 
 sf::Color paletteColor(Color color) {
-  switch (color) {
-    case BLACK:
-      return sf::Color::Black;
-    case RED:
-      return sf::Color::Red;
-    case GREEN:
-      return sf::Color::Green;
-    case YELLOW:
-      return sf::Color::Yellow;
-    case BLUE:
-      return sf::Color::Blue;
-    case MAGENTA:
-      return sf::Color::Magenta;
-    case CYAN:
-      return sf::Color::Cyan;
-    default:
-      return sf::Color::White;
-  }
+  const Rgb rgb = toRgb(color);
+  return sf::Color(rgb.r, rgb.g, rgb.b);
 }
 
 }  // namespace qw
