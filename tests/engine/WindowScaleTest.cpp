@@ -4,23 +4,33 @@
 // cells (a rectangle w x 2w at (x w - w / 10, y 2w + 2w / 5) from the grid's
 // corner, the bold glyph of size 2w at (x w, y 2w)), after it opens and
 // after resizes and in full screen, margins in the background colour; 100
-// resizes keep the resident memory flat; the world and the music go on
-// across a full-screen toggle.
+// resizes (some to the same size) keep the resident memory flat and lose no
+// frame; the world and the music go on across a full-screen toggle. Under a
+// window manager (openbox) full screen is the manager's, and on two monitors
+// it covers the one the window is on.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <SFML/Graphics.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <qw/DisplayManager.h>
+#include <qw/EventKeyboard.h>
 #include <qw/InputManager.h>
 #include <qw/LogManager.h>
 #include <qw/Music.h>
@@ -28,8 +38,17 @@
 #include <qw/WorldManager.h>
 
 #include "AudioCapture.h"
+#include "DisplayInternals.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
+#include "WindowLayout.h"
+#include "render/RenderCounters.h"
+#include "render/Renderer.h"
+
+// Last: Xlib's macros (None, Bool, Status...) clash with C++ names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -103,11 +122,150 @@ int differentPixels(const sf::Image& a, const sf::Image& b) {
   return count;
 }
 
+// --- The X server's view of the window, on connections of the test's own --
+
+struct Monitor {
+  int x, y, width, height;
+  bool primary;
+};
+
+// Lists `monitors` on the X server, as a user's RandR set-up would.
+void setMonitors(const std::vector<Monitor>& monitors) {
+  Display* p_display = XOpenDisplay(nullptr);
+  ASSERT_NE(p_display, nullptr);
+  for (std::size_t i = 0; i < monitors.size(); i++) {
+    XRRMonitorInfo* p_info = XRRAllocateMonitor(p_display, 0);
+    const std::string name = "QW-" + std::to_string(i);
+    p_info->name = XInternAtom(p_display, name.c_str(), False);
+    p_info->x = monitors[i].x;
+    p_info->y = monitors[i].y;
+    p_info->width = monitors[i].width;
+    p_info->height = monitors[i].height;
+    p_info->mwidth = monitors[i].width / 4;
+    p_info->mheight = monitors[i].height / 4;
+    p_info->primary = monitors[i].primary ? True : False;
+    XRRSetMonitor(p_display, DefaultRootWindow(p_display), p_info);
+    XRRFreeMonitors(p_info);
+  }
+  XSync(p_display, False);
+  XCloseDisplay(p_display);
+}
+
+// A window's place and size on the screen: its inside, without a frame.
+struct Geometry {
+  int x = -1, y = -1, width = 0, height = 0;
+  bool operator==(const Geometry& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  return out << g.width << " x " << g.height << " at (" << g.x << ", " << g.y << ")";
+}
+
+// The 32-bit values of a property of `window` (the root when 0).
+std::vector<unsigned long> propertyOf(unsigned long window, const char* name, Atom type) {
+  std::vector<unsigned long> values;
+  Display* p_display = XOpenDisplay(nullptr);
+  if (p_display == nullptr)
+    return values;
+  Atom got_type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* p_data = nullptr;
+  const ::Window w = window != 0 ? window : DefaultRootWindow(p_display);
+  if (XGetWindowProperty(p_display, w, XInternAtom(p_display, name, False), 0, 1024, False, type,
+                         &got_type, &format, &count, &after, &p_data) == Success &&
+      got_type == type && format == 32) {
+    const auto* p_values = reinterpret_cast<const unsigned long*>(p_data);
+    values.assign(p_values, p_values + count);
+  }
+  if (p_data != nullptr)
+    XFree(p_data);
+  XCloseDisplay(p_display);
+  return values;
+}
+
+Geometry geometryOf(unsigned long window) {
+  Geometry g;
+  Display* p_display = XOpenDisplay(nullptr);
+  if (p_display == nullptr)
+    return g;
+  ::Window root = 0;
+  ::Window child = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  if (XGetGeometry(p_display, window, &root, &x, &y, &width, &height, &border, &depth) != 0 &&
+      XTranslateCoordinates(p_display, window, root, 0, 0, &g.x, &g.y, &child) != 0) {
+    g.width = static_cast<int>(width);
+    g.height = static_cast<int>(height);
+  }
+  XCloseDisplay(p_display);
+  return g;
+}
+
+// Whether the window's _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN.
+bool hasFullScreenState(unsigned long window) {
+  Display* p_display = XOpenDisplay(nullptr);
+  if (p_display == nullptr)
+    return false;
+  const unsigned long full = XInternAtom(p_display, "_NET_WM_STATE_FULLSCREEN", False);
+  XCloseDisplay(p_display);
+  const std::vector<unsigned long> state = propertyOf(window, "_NET_WM_STATE", XA_ATOM);
+  return std::find(state.begin(), state.end(), full) != state.end();
+}
+
+// A window manager on the test's X server (openbox, without its session
+// manager), from its start until it is destroyed.
+class ScopedWindowManager {
+ public:
+  ScopedWindowManager() {
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent)
+        _exit(1);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~ScopedWindowManager() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  ScopedWindowManager(const ScopedWindowManager&) = delete;
+  ScopedWindowManager& operator=(const ScopedWindowManager&) = delete;
+
+  // Whether it runs: its check window is on the root.
+  static bool runs() { return !propertyOf(0, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }
+
+ private:
+  pid_t m_pid = -1;
+};
+
 // The display started on a screen of its own.
 class WindowScaleTest : public testing::Test {
  protected:
-  void start(const std::string& screen, int scale = 0) {
+  void start(const std::string& screen, int scale = 0) { start(screen, {}, false, scale); }
+  // On `monitors` (none: the screen's one), under a window manager or not.
+  void start(const std::string& screen, const std::vector<Monitor>& monitors, bool managed,
+             int scale = 0) {
     m_p_server = std::make_unique<qwtest::ScopedXServer>(screen);
+    setMonitors(monitors);
+    if (managed) {
+      m_p_manager = std::make_unique<ScopedWindowManager>();
+      ASSERT_TRUE(qwtest::waitUntil(ScopedWindowManager::runs)) << "openbox does not start";
+    }
     m_p_dir = std::make_unique<qwtest::ScopedWorkDir>();
     ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
     ASSERT_EQ(display().setWindowScale(scale), 0);
@@ -115,11 +273,30 @@ class WindowScaleTest : public testing::Test {
     ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
   }
   void TearDown() override {
+    qw::InputManager::getInstance().shutDown();
     display().shutDown();
     qw::LogManager::getInstance().shutDown();
+    m_p_manager.reset();
+  }
+  static unsigned long windowId() { return qwtest::windowId(eventWindow()); }
+  // Runs steps of input and frames, as the loop does, until `done` holds.
+  static bool stepUntil(const std::function<bool()>& done) {
+    return qwtest::waitUntil([&] {
+      qw::InputManager::getInstance().getInput();
+      display().swapBuffers();
+      return done();
+    });
+  }
+  // Once the window manager has taken the window in (framed it), where it is.
+  Geometry managedPlace() {
+    EXPECT_TRUE(stepUntil(
+        [&] { return !propertyOf(windowId(), "_NET_FRAME_EXTENTS", XA_CARDINAL).empty(); }));
+    return geometryOf(windowId());
   }
   static qw::DisplayManager& display() { return qw::DisplayManager::getInstance(); }
   static sf::RenderWindow& window() { return *display().getWindow(); }
+  // The window, without telling the renderer someone draws into it.
+  static sf::RenderWindow& eventWindow() { return *qw::DisplayInternals::eventWindow(display()); }
 
   // The still scene through the display, on a background of `background`
   // started by a swap (margins included), against its literal drawing.
@@ -157,18 +334,19 @@ class WindowScaleTest : public testing::Test {
   // A resize as a window manager makes it; waits until the window and the
   // grid have followed it.
   void resizeTo(unsigned width, unsigned height) {
-    const std::string id = std::to_string(qwtest::windowId(window()));
+    const std::string id = std::to_string(windowId());
     ASSERT_EQ(std::system(("xdotool windowsize " + id + " " + std::to_string(width) + " " +
                            std::to_string(height))
                               .c_str()),
               0);
     ASSERT_TRUE(qwtest::waitUntil([&] {
       qw::InputManager::getInstance().getInput();
-      return window().getSize() == sf::Vector2u(width, height);
+      return eventWindow().getSize() == sf::Vector2u(width, height);
     }));
   }
 
   std::unique_ptr<qwtest::ScopedXServer> m_p_server;
+  std::unique_ptr<ScopedWindowManager> m_p_manager;
   std::unique_ptr<qwtest::ScopedWorkDir> m_p_dir;
   sf::Font m_font;
 };
@@ -305,6 +483,120 @@ TEST_F(WindowScaleTest, WorldAndMusicGoOnAcrossAToggle) {
   music.stop();
   world.shutDown();
 }
+
+// Counts the keys pressed, and moves by its velocity.
+class KeyCounter : public qw::Object {
+ public:
+  int eventHandler(const qw::Event* p_e) override {
+    if (p_e->getType() != qw::KEYBOARD_EVENT)
+      return 0;
+    const auto* p_key = static_cast<const qw::EventKeyboard*>(p_e);
+    if (p_key->getKeyboardAction() == qw::KEY_PRESSED)
+      pressed.push_back(p_key->getKey());
+    return 1;
+  }
+  std::vector<int> pressed;
+};
+
+// Under a window manager F11 asks it for full screen: the window covers the
+// monitor exactly, the manager says it holds it in full screen, the picture
+// is laid out for that size; F11 again gives back the size and place it had.
+// The object moves on each step, the music plays on, keys keep coming.
+TEST_F(WindowScaleTest, FullScreenUnderAWindowManager) {
+  qwtest::useSilentAudio();
+  start("1920x1080x24", {}, true);
+  ASSERT_EQ(qw::InputManager::getInstance().startUp(), 0);
+  qw::WorldManager& world = qw::WorldManager::getInstance();
+  ASSERT_EQ(world.startUp(), 0);
+  qwtest::writeToneWav("tone.wav", 0.3);
+  qw::Music music;
+  ASSERT_EQ(music.loadMusic("tone.wav"), 0);
+  music.play(true);
+  auto* p_object = new KeyCounter;  // owned by the world
+  p_object->setPosition(Vector(10, 10));
+  p_object->setVelocity(Vector(0.25f, 0));
+  int steps = 0;
+  const auto stepWorldUntil = [&](const std::function<bool()>& done) {
+    return qwtest::waitUntil([&] {
+      qw::InputManager::getInstance().getInput();
+      world.update();
+      world.draw();
+      display().swapBuffers();
+      steps++;
+      return done();
+    });
+  };
+  const Geometry windowed = managedPlace();
+  ASSERT_EQ(windowed.width, 1024);
+  const unsigned long id = windowId();
+  const std::string key = "xdotool key --window " + std::to_string(id) + " ";
+
+  ASSERT_EQ(std::system((key + "F11").c_str()), 0);
+  const Geometry monitor{0, 0, 1920, 1080};
+  EXPECT_TRUE(stepWorldUntil([&] {
+    return geometryOf(id) == monitor && hasFullScreenState(id) && display().getCellScale() == 11;
+  })) << "the window is "
+      << geometryOf(id);
+  EXPECT_TRUE(display().isFullScreen());
+  EXPECT_EQ(windowId(), id);  // the same window
+  EXPECT_EQ(qw::DisplayInternals::layout(display()), qw::gridLayout(1920, 1080));
+  expectSceneLooksLiteral(11, 256, 12);
+  ASSERT_EQ(std::system((key + "a").c_str()), 0);
+  EXPECT_TRUE(stepWorldUntil([&] { return !p_object->pressed.empty(); }));
+
+  ASSERT_EQ(std::system((key + "F11").c_str()), 0);
+  EXPECT_TRUE(stepWorldUntil([&] {
+    return geometryOf(id) == windowed && !hasFullScreenState(id) && display().getCellScale() == 8;
+  })) << "the window is "
+      << geometryOf(id) << ", was " << windowed;
+  EXPECT_FALSE(display().isFullScreen());
+  expectSceneLooksLiteral(8, 0, 0);
+  ASSERT_EQ(std::system((key + "b").c_str()), 0);
+  EXPECT_TRUE(stepWorldUntil([&] { return p_object->pressed.size() == 2; }));
+  EXPECT_EQ(p_object->pressed, (std::vector<int>{qw::Keyboard::A, qw::Keyboard::B}));
+  EXPECT_FLOAT_EQ(p_object->getPosition().getX(), 10 + 0.25f * static_cast<float>(steps));
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_TRUE(qwtest::logHas("DisplayManager asks the window manager for full screen."));
+  music.stop();
+  world.shutDown();
+}
+
+// Two monitors side by side, the smaller one primary: the window opens
+// sized for the primary; moved onto the other, full screen covers that one;
+// back, it has the size and place it had there. Without a window manager
+// and under one.
+class WindowScaleMonitorsTest : public WindowScaleTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WindowScaleMonitorsTest, FullScreenCoversTheMonitorTheWindowIsOn) {
+  const bool managed = GetParam();
+  start("5760x2160x24", {{0, 0, 1920, 1080, true}, {1920, 0, 3840, 2160, false}}, managed);
+  const unsigned long id = windowId();
+  if (managed)
+    managedPlace();
+  EXPECT_EQ(eventWindow().getSize(), sf::Vector2u(1024, 768));  // 2048 x 1536 would fit the other
+  EXPECT_EQ(display().getCellScale(), 8);
+  ASSERT_EQ(std::system(("xdotool windowmove " + std::to_string(id) + " 3000 500").c_str()), 0);
+  ASSERT_TRUE(stepUntil([&] { return geometryOf(id).x >= 1920; }))
+      << "the window is " << geometryOf(id);
+  const Geometry moved = geometryOf(id);
+
+  ASSERT_EQ(display().setFullScreen(true), 0);
+  const auto shown = [&] { return geometryOf(windowId()); };
+  EXPECT_TRUE(stepUntil([&] {
+    return shown() == Geometry{1920, 0, 3840, 2160} && display().getCellScale() == 22;
+  })) << "the window is "
+      << shown();
+  EXPECT_EQ(hasFullScreenState(windowId()), managed);
+
+  ASSERT_EQ(display().setFullScreen(false), 0);
+  EXPECT_TRUE(stepUntil([&] { return shown() == moved && display().getCellScale() == 8; }))
+      << "the window is " << shown() << ", was " << moved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WindowScaleMonitorsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& managed) {
+                           return std::string(managed.param ? "UnderAWindowManager" : "Bare");
+                         });
 
 // A long random sequence of frames at w = 16: characters of every byte,
 // every colour, on whole cells and off them, on backgrounds of every colour.
