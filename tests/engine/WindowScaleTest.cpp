@@ -18,6 +18,7 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -631,26 +632,64 @@ long residentKb() {
   return -1;
 }
 
-// 100 resizes, each followed by a frame of two rows: the resident memory
-// stays flat (what each layout holds is let go by the next).
-TEST_F(WindowScaleTest, ManyResizesKeepMemoryFlat) {
+// 100 resizes in a row, by another program (xdotool) and by the game's own
+// window, one in four to the size it has, each followed by three steps: the
+// resident memory stays flat (what each layout holds is let go by the next),
+// and no frame is lost. Every changed frame is shown, and so is the first
+// after a resize that changed the size, though it repeats the one before.
+TEST_F(WindowScaleTest, ManyResizesKeepMemoryFlatAndLoseNoFrame) {
   start("1920x1080x24");
-  // A row of the scene: each layout makes its tiles anew.
+  // Two rows of the scene: each layout makes their tiles anew.
   std::vector<Op> ops = stillScene();
   ops.resize(256);
-  const auto frameAt = [&](unsigned width, unsigned height) {
-    resizeTo(width, height);
+  char mark = 'a';
+  int steps = 0;
+  int must_show = 0;
+  std::uint64_t shown = 0;
+  const auto step = [&](bool shows) {
+    // A resize re-lays the grid (and starts the counts anew) before the frame.
+    qw::DisplayInternals::followWindowSize(display());
+    const qw::RenderCounters& counters = qw::DisplayInternals::renderer(display()).getCounters();
+    const std::uint64_t before = counters.frames_shown;
     for (const Op& op : ops)
       display().drawCh(op.position, op.ch, op.color);
+    display().drawCh(Vector(1, 1), mark, qw::WHITE);
     ASSERT_EQ(display().swapBuffers(), 0);
+    shown += counters.frames_shown - before;
+    steps++;
+    must_show += shows ? 1 : 0;
   };
+  const auto resizeAndStep = [&](int i) {
+    const sf::Vector2u size = eventWindow().getSize();
+    const bool same = i % 4 == 3;
+    const sf::Vector2u to =
+        same ? size : (size.x == 1024 ? sf::Vector2u(1200, 1000) : sf::Vector2u(1024, 768));
+    if (i % 2 == 0) {
+      resizeTo(to.x, to.y);
+    } else {
+      eventWindow().setSize(to);
+      ASSERT_TRUE(qwtest::waitUntil([&] {
+        qw::InputManager::getInstance().getInput();
+        return eventWindow().getSize() == to;
+      }));
+    }
+    step(!same);  // the frame before the resize again
+    mark = mark == 'z' ? 'a' : static_cast<char>(mark + 1);
+    step(true);
+    mark = mark == 'z' ? 'a' : static_cast<char>(mark + 1);
+    step(true);
+  };
+  step(true);
   for (int i = 0; i < 10; i++)
-    frameAt(i % 2 == 0 ? 1200 : 1024, i % 2 == 0 ? 1000 : 768);
+    resizeAndStep(i);
   const long before = residentKb();
   for (int i = 0; i < 100; i++)
-    frameAt(i % 2 == 0 ? 1200 : 1024, i % 2 == 0 ? 1000 : 768);
+    resizeAndStep(i);
   const long after = residentKb();
   std::printf("resident memory: %ld kB after 10 resizes, %ld kB after 110\n", before, after);
+  std::printf("%d steps, %d frames to show, %llu shown\n", steps, must_show,
+              static_cast<unsigned long long>(shown));
+  EXPECT_GE(shown, static_cast<std::uint64_t>(must_show));
   ASSERT_GT(before, 0);
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer keeps freed memory resident (its quarantine, up to 256
