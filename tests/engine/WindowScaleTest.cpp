@@ -247,12 +247,114 @@ class ScopedWindowManager {
   ScopedWindowManager(const ScopedWindowManager&) = delete;
   ScopedWindowManager& operator=(const ScopedWindowManager&) = delete;
 
-  // Whether it runs: its check window is on the root.
-  static bool runs() { return !propertyOf(0, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }
+  // Waits until it manages the windows mapped from then on: a window mapped
+  // gets its frame. A window mapped while it starts may be missed: another
+  // one is mapped then, every 2 s. False after 30 s.
+  static bool waitUntilManaging() {
+    Display* p_display = XOpenDisplay(nullptr);
+    if (p_display == nullptr)
+      return false;
+    bool managing = false;
+    for (int attempt = 0; attempt < 15 && !managing; attempt++) {
+      const ::Window probe =
+          XCreateSimpleWindow(p_display, DefaultRootWindow(p_display), 0, 0, 10, 10, 0, 0, 0);
+      XMapWindow(p_display, probe);
+      XSync(p_display, False);
+      managing = qwtest::waitUntil(
+          [&] { return !propertyOf(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty(); }, 2.0);
+      XDestroyWindow(p_display, probe);
+      XSync(p_display, False);
+    }
+    XCloseDisplay(p_display);
+    return managing;
+  }
 
  private:
   pid_t m_pid = -1;
 };
+
+// A panel along the top of the screen, as a desktop's: a dock window that
+// keeps a strut of `height` pixels from other windows, until destroyed.
+class ScopedPanel {
+ public:
+  ScopedPanel(int width, int height) : m_p_display(XOpenDisplay(nullptr)) {
+    if (m_p_display == nullptr)
+      return;
+    const ::Window root = DefaultRootWindow(m_p_display);
+    m_window = XCreateSimpleWindow(m_p_display, root, 0, 0, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, 0, 0xFF00FF);
+    const Atom dock = XInternAtom(m_p_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(m_p_display, m_window, XInternAtom(m_p_display, "_NET_WM_WINDOW_TYPE", False),
+                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+    XChangeProperty(m_p_display, m_window, XInternAtom(m_p_display, "_NET_WM_STRUT_PARTIAL", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut),
+                    12);
+    XChangeProperty(m_p_display, m_window, XInternAtom(m_p_display, "_NET_WM_STRUT", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut),
+                    4);
+    XMapWindow(m_p_display, m_window);
+    XSync(m_p_display, False);
+  }
+  ~ScopedPanel() {
+    if (m_p_display != nullptr)
+      XCloseDisplay(m_p_display);
+  }
+  ScopedPanel(const ScopedPanel&) = delete;
+  ScopedPanel& operator=(const ScopedPanel&) = delete;
+
+  unsigned long window() const { return m_window; }
+
+ private:
+  Display* m_p_display;
+  ::Window m_window = 0;
+};
+
+// The child of the root holding `window` (its frame under a window manager).
+unsigned long topLevelOf(Display* p_display, unsigned long window) {
+  ::Window at = window;
+  for (;;) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* p_children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(p_display, at, &root, &parent, &p_children, &count) == 0)
+      return 0;
+    if (p_children != nullptr)
+      XFree(p_children);
+    if (parent == root)
+      return at;
+    at = parent;
+  }
+}
+
+// Whether `window` is stacked above `other` (their top-level windows).
+bool isAbove(unsigned long window, unsigned long other) {
+  Display* p_display = XOpenDisplay(nullptr);
+  if (p_display == nullptr)
+    return false;
+  const unsigned long top = topLevelOf(p_display, window);
+  const unsigned long other_top = topLevelOf(p_display, other);
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* p_children = nullptr;
+  unsigned int count = 0;
+  int top_at = -1;
+  int other_at = -1;
+  if (XQueryTree(p_display, DefaultRootWindow(p_display), &root, &parent, &p_children, &count) !=
+      0) {
+    // Bottom to top.
+    for (unsigned int i = 0; i < count; i++) {
+      if (p_children[i] == top)
+        top_at = static_cast<int>(i);
+      if (p_children[i] == other_top)
+        other_at = static_cast<int>(i);
+    }
+    XFree(p_children);
+  }
+  XCloseDisplay(p_display);
+  return top_at >= 0 && other_at >= 0 && top_at > other_at;
+}
 
 // The display started on a screen of its own.
 class WindowScaleTest : public testing::Test {
@@ -265,7 +367,17 @@ class WindowScaleTest : public testing::Test {
     setMonitors(monitors);
     if (managed) {
       m_p_manager = std::make_unique<ScopedWindowManager>();
-      ASSERT_TRUE(qwtest::waitUntil(ScopedWindowManager::runs)) << "openbox does not start";
+      ASSERT_TRUE(ScopedWindowManager::waitUntilManaging()) << "openbox does not start";
+      if (m_panel_height > 0) {
+        const int width = std::stoi(screen.substr(0, screen.find('x')));
+        m_p_panel = std::make_unique<ScopedPanel>(width, m_panel_height);
+        // The window manager keeps windows off it.
+        ASSERT_TRUE(qwtest::waitUntil([&] {
+          const std::vector<unsigned long> area = propertyOf(0, "_NET_WORKAREA", XA_CARDINAL);
+          return area.size() >= 2 && area[1] == static_cast<unsigned long>(m_panel_height);
+        })) << "openbox takes no notice of the panel: the work area is at y = "
+            << propertyOf(0, "_NET_WORKAREA", XA_CARDINAL).at(1);
+      }
     }
     m_p_dir = std::make_unique<qwtest::ScopedWorkDir>();
     ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
@@ -277,6 +389,7 @@ class WindowScaleTest : public testing::Test {
     qw::InputManager::getInstance().shutDown();
     display().shutDown();
     qw::LogManager::getInstance().shutDown();
+    m_p_panel.reset();
     m_p_manager.reset();
   }
   static unsigned long windowId() { return qwtest::windowId(eventWindow()); }
@@ -348,6 +461,8 @@ class WindowScaleTest : public testing::Test {
 
   std::unique_ptr<qwtest::ScopedXServer> m_p_server;
   std::unique_ptr<ScopedWindowManager> m_p_manager;
+  int m_panel_height = 0;  // a panel along the top under the window manager, when above 0
+  std::unique_ptr<ScopedPanel> m_p_panel;
   std::unique_ptr<qwtest::ScopedWorkDir> m_p_dir;
   sf::Font m_font;
 };
@@ -499,12 +614,14 @@ class KeyCounter : public qw::Object {
   std::vector<int> pressed;
 };
 
-// Under a window manager F11 asks it for full screen: the window covers the
-// monitor exactly, the manager says it holds it in full screen, the picture
-// is laid out for that size; F11 again gives back the size and place it had.
-// The object moves on each step, the music plays on, keys keep coming.
+// Under a window manager, with a panel along the top, F11 asks it for full
+// screen: the window covers the monitor exactly, over the panel, the manager
+// says it holds it in full screen, the picture is laid out for that size;
+// F11 again gives back the size and place it had. The object moves on each
+// step, the music plays on, keys keep coming.
 TEST_F(WindowScaleTest, FullScreenUnderAWindowManager) {
   qwtest::useSilentAudio();
+  m_panel_height = 32;
   start("1920x1080x24", {}, true);
   ASSERT_EQ(qw::InputManager::getInstance().startUp(), 0);
   qw::WorldManager& world = qw::WorldManager::getInstance();
@@ -529,6 +646,7 @@ TEST_F(WindowScaleTest, FullScreenUnderAWindowManager) {
   };
   const Geometry windowed = managedPlace();
   ASSERT_EQ(windowed.width, 1024);
+  EXPECT_FALSE(isAbove(windowId(), m_p_panel->window()));  // a panel stays over windows
   const unsigned long id = windowId();
   const std::string key = "xdotool key --window " + std::to_string(id) + " ";
 
@@ -539,6 +657,7 @@ TEST_F(WindowScaleTest, FullScreenUnderAWindowManager) {
   })) << "the window is "
       << geometryOf(id);
   EXPECT_TRUE(display().isFullScreen());
+  EXPECT_TRUE(isAbove(id, m_p_panel->window()));
   EXPECT_EQ(windowId(), id);  // the same window
   EXPECT_EQ(qw::DisplayInternals::layout(display()), qw::gridLayout(1920, 1080));
   expectSceneLooksLiteral(11, 256, 12);
