@@ -803,11 +803,18 @@ TEST_F(WindowScaleTest, ManyResizesKeepMemoryFlatAndLoseNoFrame) {
   step(true);
   for (int i = 0; i < 10; i++)
     resizeAndStep(i);
+#if defined(__SANITIZE_ADDRESS__)
+  // Where the memory is not bounded (below), fewer: each takes seconds there.
+  const int resizes = 20;
+#else
+  const int resizes = 100;
+#endif
   const long before = residentKb();
-  for (int i = 0; i < 100; i++)
+  for (int i = 0; i < resizes; i++)
     resizeAndStep(i);
   const long after = residentKb();
-  std::printf("resident memory: %ld kB after 10 resizes, %ld kB after 110\n", before, after);
+  std::printf("resident memory: %ld kB after 10 resizes, %ld kB after %d\n", before, after,
+              10 + resizes);
   std::printf("%d steps, %d frames to show, %llu shown\n", steps, must_show,
               static_cast<unsigned long long>(shown));
   EXPECT_GE(shown, static_cast<std::uint64_t>(must_show));
