@@ -62,6 +62,7 @@ struct DisplayManager::Impl {
   GridLayout layout;     // of the window's size when laid out
   sf::Vector2u laid_out_size;
   bool full_screen = false;
+  bool managed_full_screen = false;  // kept in full screen by the window manager
   bool full_screen_keys = true;
   bool key_repeat = true;            // as the input manager set it
   WindowPosition windowed_position;  // the window's before full screen
@@ -310,12 +311,32 @@ int DisplayManager::setFullScreen(bool full_screen) {
   if (full_screen == impl.full_screen)
     return 0;
   LogManager& log = LogManager::getInstance();
+  const bool probed = impl.platform.openProbe();
+  // Under a window manager that does full screen, it is asked to: it takes
+  // the frame away, covers the monitor and gives back the earlier size and
+  // place, on the same window (which follows its size as after a resize).
+  const bool by_manager =
+      full_screen ? probed && impl.platform.managerDoesFullScreen() : impl.managed_full_screen;
+  if (by_manager) {
+    const bool asked = probed && impl.platform.askFullScreen(*impl.p_window, full_screen);
+    impl.platform.closeProbe();
+    if (!asked) {
+      log.writeLog(ERROR,
+                   "qw::DisplayManager::setFullScreen() - Unable to ask the window manager.");
+      return -1;
+    }
+    log.writeLog(INFO, full_screen ? "DisplayManager asks the window manager for full screen."
+                                   : "DisplayManager asks the window manager for the window back.");
+    impl.full_screen = full_screen;
+    impl.managed_full_screen = full_screen;
+    return 0;
+  }
   bool made = false;
   if (full_screen) {
     const sf::Vector2i at = impl.p_window->getPosition();
     impl.windowed_position = WindowPosition{at.x, at.y};
     impl.windowed_size = impl.p_window->getSize();
-    if (!impl.platform.openProbe())
+    if (!probed)
       return -1;
     const ScreenArea monitor =
         monitorOf(impl.platform.screenArea(), impl.platform.monitors(), impl.windowed_position,
@@ -364,6 +385,7 @@ void DisplayManager::shutDown() {
   impl.platform.stopWatching();
   impl.loss_said = false;
   impl.full_screen = false;
+  impl.managed_full_screen = false;
   impl.key_repeat = true;
   if (impl.p_window != nullptr) {
     impl.p_window->close();

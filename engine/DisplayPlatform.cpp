@@ -5,7 +5,9 @@
 #include <poll.h>
 
 #include <SFML/Window.hpp>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // Last: Xlib defines macros (None, Bool, Status...) that clash with C++ names.
@@ -54,6 +56,46 @@ int handleXError(::Display* p_display, XErrorEvent* p_error) {
     return 0;
   }
   return g_previous_handler != nullptr ? g_previous_handler(p_display, p_error) : 0;
+}
+
+// The X id of the window library's window.
+::Window nativeId(const sf::Window& window) {
+#if SFML_VERSION_MAJOR >= 3
+  return static_cast<::Window>(window.getNativeHandle());
+#else
+  return static_cast<::Window>(window.getSystemHandle());
+#endif
+}
+
+// Requests through XCB: an error (a window gone) comes back as a value,
+// never to the process's Xlib error handler.
+xcb_atom_t internAtom(xcb_connection_t* p_connection, const char* p_name) {
+  xcb_intern_atom_reply_t* p_reply = xcb_intern_atom_reply(
+      p_connection,
+      xcb_intern_atom(p_connection, 0, static_cast<std::uint16_t>(std::strlen(p_name)), p_name),
+      nullptr);
+  const xcb_atom_t atom = p_reply != nullptr ? p_reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(p_reply);
+  return atom;
+}
+
+// The 32-bit values of property `property` of `window` (none when it has
+// no such property, of another type, or the window is gone).
+std::vector<std::uint32_t> propertyValues(xcb_connection_t* p_connection, xcb_window_t window,
+                                          xcb_atom_t property, xcb_atom_t type) {
+  std::vector<std::uint32_t> values;
+  xcb_get_property_reply_t* p_reply = xcb_get_property_reply(
+      p_connection, xcb_get_property(p_connection, 0, window, property, type, 0, 4096), nullptr);
+  if (p_reply != nullptr && p_reply->type == type && p_reply->format == 32) {
+    const auto* p_values = static_cast<const std::uint32_t*>(xcb_get_property_value(p_reply));
+    values.assign(p_values, p_values + xcb_get_property_value_length(p_reply) / 4);
+  }
+  std::free(p_reply);
+  return values;
+}
+
+bool holds(const std::vector<std::uint32_t>& values, std::uint32_t value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 void installErrorHandler() {
@@ -227,16 +269,56 @@ void DisplayPlatform::remake(sf::Window& window, int width, int height, const st
 #endif
 }
 
+bool DisplayPlatform::managerDoesFullScreen() const {
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  if (p_display == nullptr)
+    return false;
+  xcb_connection_t* p_connection = XGetXCBConnection(p_display);
+  const xcb_window_t root = static_cast<xcb_window_t>(DefaultRootWindow(p_display));
+  const xcb_atom_t check = internAtom(p_connection, "_NET_SUPPORTING_WM_CHECK");
+  const std::vector<std::uint32_t> on_root =
+      propertyValues(p_connection, root, check, XCB_ATOM_WINDOW);
+  // A manager that ended leaves the root's property naming a window gone:
+  // the check window names itself while its manager runs.
+  if (on_root.empty() ||
+      propertyValues(p_connection, on_root[0], check, XCB_ATOM_WINDOW) != on_root)
+    return false;
+  return holds(
+      propertyValues(p_connection, root, internAtom(p_connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM),
+      internAtom(p_connection, "_NET_WM_STATE_FULLSCREEN"));
+}
+
+bool DisplayPlatform::askFullScreen(const sf::Window& window, bool full_screen) const {
+  ::Display* p_display = static_cast<::Display*>(m_p_display);
+  if (p_display == nullptr)
+    return false;
+  xcb_connection_t* p_connection = XGetXCBConnection(p_display);
+  xcb_client_message_event_t message;
+  std::memset(&message, 0, sizeof message);
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(nativeId(window));
+  message.type = internAtom(p_connection, "_NET_WM_STATE");
+  const std::uint32_t REMOVE = 0;
+  const std::uint32_t ADD = 1;
+  const std::uint32_t FROM_APPLICATION = 1;
+  message.data.data32[0] = full_screen ? ADD : REMOVE;
+  message.data.data32[1] = internAtom(p_connection, "_NET_WM_STATE_FULLSCREEN");
+  message.data.data32[2] = 0;
+  message.data.data32[3] = FROM_APPLICATION;
+  const xcb_window_t root = static_cast<xcb_window_t>(DefaultRootWindow(p_display));
+  xcb_send_event(p_connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  return xcb_flush(p_connection) > 0;
+}
+
 bool DisplayPlatform::watchExposures(const sf::Window& window) {
   stopWatching();
   ::Display* p_watch = XOpenDisplay(nullptr);
   if (p_watch == nullptr)
     return false;
-#if SFML_VERSION_MAJOR >= 3
-  const ::Window id = static_cast<::Window>(window.getNativeHandle());
-#else
-  const ::Window id = static_cast<::Window>(window.getSystemHandle());
-#endif
+  const ::Window id = nativeId(window);
   int opcode = 0;
   int first_event = 0;
   int first_error = 0;

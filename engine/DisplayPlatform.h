@@ -65,6 +65,17 @@ class DisplayPlatform {
   static ClientIds connectionIds(void* p_display);
 
   static void place(sf::Window& window, WindowPosition position);
+  // Whether a window manager runs on the probe's screen that puts a window
+  // in full screen when asked (it lists _NET_WM_STATE_FULLSCREEN among what
+  // it supports, on a check window that is still there). False without a
+  // probe.
+  bool managerDoesFullScreen() const;
+  // Asks the window manager, on the probe's connection, to put `window` in
+  // full screen on the monitor it is on (true), or to give it back its
+  // earlier size and place (false): the EWMH client message. The window
+  // stays the same; the manager answers by moving and resizing it. False
+  // without a probe.
+  bool askFullScreen(const sf::Window& window, bool full_screen) const;
   // Makes the window anew at `width` x `height` pixels, titled `title`: with
   // a title bar and a resize border, or `borderless` (for full screen). The
   // window library gives the new window its own X id, events and OpenGL

@@ -1,7 +1,9 @@
 #include <SFML/Config.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <utility>
 
 #include <qw/DisplayManager.h>
@@ -285,16 +287,34 @@ void InputManager::getInput() const {
     return;
   }
   WindowInput input;
-  while (p_window != nullptr && pollInput(*p_window, input)) {
+  // Taken from a window before it was made anew, still to be handled.
+  std::deque<WindowInput> kept;
+  while (p_window != nullptr) {
+    if (!kept.empty()) {
+      input = kept.front();
+      kept.pop_front();
+    } else if (!pollInput(*p_window, input)) {
+      break;
+    }
     switch (input.kind) {
       case WindowInput::CLOSED:
         GameManager::getInstance().setGameOver(true);
         break;
       case WindowInput::KEY: {
         const Keyboard::Key key = mapSFMLKeyToQuillwingKey(input.key);
+        const auto down = std::find(m_toggle_keys_down.begin(), m_toggle_keys_down.end(), key);
+        const bool toggled_down = down != m_toggle_keys_down.end();
+        if (toggled_down)
+          m_toggle_keys_down.erase(down);
+        if (!input.pressed && toggled_down)
+          break;
         if (input.pressed && display.getFullScreenKeys() && togglesFullScreen(key, input.alt)) {
-          // The window is made anew: the events still queued for the old
-          // one are gone with it.
+          m_toggle_keys_down.push_back(key);
+          // The window may be made anew, its queued events gone with the
+          // old one: they are taken first.
+          WindowInput queued;
+          while (pollInput(*p_window, queued))
+            kept.push_back(queued);
           display.setFullScreen(!display.isFullScreen());
           break;
         }

@@ -10,7 +10,7 @@ packages=(
   fonts-3270
   fonts-glasstty fonts-misaki fonts-proggy
   libgtest-dev libbenchmark-dev clang-format-14 clang-14 libclang-rt-14-dev libtcod-dev doxygen
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox
   sox python3
   pulseaudio pulseaudio-utils libpulse-dev
   "$@"

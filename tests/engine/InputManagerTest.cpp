@@ -458,8 +458,9 @@ TEST_F(InputEventTest, PointerInCellsOfAResizedWindow) {
 }
 
 // F11 and Alt+Enter toggle full screen, on the window made anew each time,
-// and their presses are not delivered; the keys after them are. Turned off,
-// they are delivered as keys and toggle nothing.
+// and neither their presses nor their releases are delivered; the keys
+// after them are, those queued in the same poll as the toggle included.
+// Turned off, they are delivered as keys and toggle nothing.
 TEST_F(InputEventTest, FullScreenKeysToggleAndAreNotDelivered) {
   qw::DisplayManager& dm = qw::DisplayManager::getInstance();
   const auto id = [&] { return std::to_string(qwtest::windowId(*dm.getWindow())); };
@@ -469,9 +470,9 @@ TEST_F(InputEventTest, FullScreenKeysToggleAndAreNotDelivered) {
       return done();
     });
   };
-  const auto pressed = [&](int key) {
+  const auto seen = [&](int key, int action) {
     for (const Received& r : g_received)
-      if (r.keyboard && r.code == key && r.action == qw::KEY_PRESSED)
+      if (r.keyboard && r.code == key && r.action == action)
         return true;
     return false;
   };
@@ -488,8 +489,13 @@ TEST_F(InputEventTest, FullScreenKeysToggleAndAreNotDelivered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     g_received.clear();
-    ASSERT_TRUE(xdotool("key --window " + id() + " " + c.keys));
-    ASSERT_TRUE(pollUntil([&] { return dm.isFullScreen() == c.full_screen; }));
+    // Queued before the next poll: the key after the toggle too.
+    ASSERT_TRUE(xdotool("key --window " + id() + " " + c.keys + " a"));
+    ASSERT_TRUE(pollUntil([&] {
+      return dm.isFullScreen() == c.full_screen && seen(Key::A, qw::KEY_RELEASED);
+    })) << "full screen "
+        << dm.isFullScreen() << ", " << g_received.size() << " events";
+    EXPECT_TRUE(seen(Key::A, qw::KEY_PRESSED));
     const sf::Vector2u size = dm.getWindow()->getSize();
     if (c.full_screen)
       EXPECT_EQ(size,
@@ -498,9 +504,10 @@ TEST_F(InputEventTest, FullScreenKeysToggleAndAreNotDelivered) {
       EXPECT_EQ(size, sf::Vector2u(1024, 768));
     // Input goes on in the new window.
     ASSERT_TRUE(xdotool("windowfocus --sync " + id()));
-    ASSERT_TRUE(xdotool("key --window " + id() + " a"));
-    ASSERT_TRUE(pollUntil([&] { return pressed(Key::A); }));
-    EXPECT_FALSE(pressed(c.key));
+    ASSERT_TRUE(xdotool("key --window " + id() + " b"));
+    ASSERT_TRUE(pollUntil([&] { return seen(Key::B, qw::KEY_RELEASED); }));
+    EXPECT_FALSE(seen(c.key, qw::KEY_PRESSED));
+    EXPECT_FALSE(seen(c.key, qw::KEY_RELEASED));
   }
 
   dm.setFullScreenKeys(false);

@@ -79,8 +79,10 @@ class DisplayManager : public Manager {
   int getCellScale() const;
 
   /// Borderless full screen on the monitor the window is on (true), or back
-  /// to the window of the size and place it had before (false). The window
-  /// is made anew: what a caller kept of getWindow() (its size, a view, its
+  /// to the window of the size and place it had before (false). Under a
+  /// window manager that does full screen, it is asked to, and the window
+  /// follows the size it gives (a step or two later); otherwise the window
+  /// is made anew. What a caller kept of getWindow() (its size, a view, its
   /// X id) must be asked again; the frame, the world and the input go on.
   /// 0 (also when it already is as asked); -1 without a window.
   int setFullScreen(bool full_screen);
@@ -144,6 +146,9 @@ class DisplayManager : public Manager {
 
   /// Null before startUp() and after shutDown(). What a caller draws into it
   /// stays under the next frame's cells as if they were drawn over it one by one.
+  /// Its view, set again at every resize and full-screen toggle, is in window
+  /// pixels from the grid's corner: cell (x, y) at (x w, 2 y w), w being
+  /// getCellScale(); a caller that sets its own view puts this one back.
   sf::RenderWindow* getWindow() const;
 
   sf::Color mapQuillwingColorToSFMLColor(Color color) const;

@@ -47,6 +47,9 @@ class InputManager : public Manager {
   InputManager();
 
   mutable std::vector<Recording::Input> m_injected;
+  // The full-screen keys whose press toggled: their release is not
+  // delivered either.
+  mutable std::vector<Keyboard::Key> m_toggle_keys_down;
 };
 
 }  // namespace qw
