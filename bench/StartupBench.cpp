@@ -175,8 +175,11 @@ int main(int argc, char** argv) {
         round, displays[0].c_str(), cell[0], frames[0], ms[0], displays[1].c_str(), cell[1],
         frames[1], ms[1], ms[1] / ms[0], load);
   }
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < times[0].size(); i++)
+    ratios.push_back(times[1][i] / times[0][i]);
   const double a = median(times[0]), b = median(times[1]);
-  std::printf("medians  %s %.1f ms  %s %.1f ms  ratio %.2f\n", displays[0].c_str(), a,
-              displays[1].c_str(), b, b / a);
+  std::printf("medians  %s %.1f ms  %s %.1f ms  ratio %.2f  (median of the rounds' ratios %.2f)\n",
+              displays[0].c_str(), a, displays[1].c_str(), b, b / a, median(ratios));
   return 0;
 }
