@@ -16,7 +16,9 @@ done
 shift $((OPTIND - 1))
 dir="${1:-build-bench}"
 bench="$(pwd)/$dir/bench/startup_bench"
-# The small screen's display, then the large one's, passed down as DISPLAY.
+# The small screen's display, then the large one's, passed down as DISPLAY
+# (expanded by the inner shells, not this one).
+# shellcheck disable=SC2016
 exec tools/with-x-server.sh --screen 1280x1024x24 bash -c '
   small="$DISPLAY"
   exec tools/with-x-server.sh --screen 3840x2160x24 bash -c "exec \"\$0\" \"\$1\" \"\$2\" \"\$DISPLAY\"" \
