@@ -12,7 +12,8 @@
 // batched, drawn alone, dropped; glyph pieces spilled; slots composed and pixel rows uploaded;
 // frames painted, repeated, shown; clears left out).
 // --render-off=NAME[,NAME...] switches shortcuts off: tiles, leave_out_clears,
-// skip_repeats.
+// skip_repeats. --window-scale=K opens the window at K times 1024 x 768 (cells
+// of 8 K x 16 K pixels; the X screen must hold it).
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -395,15 +396,29 @@ int main(int argc, char** argv) {
   fs::create_symlink(QW_BENCH_FONT, fs::path(dir) / qw::FONT_FILE_DEFAULT);
   fs::current_path(dir);
 
+  // --window-scale=K, read before the display starts.
+  int window_scale = 1;
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    const std::string arg = argv[i];
+    const std::string flag = "--window-scale=";
+    if (arg.rfind(flag, 0) == 0)
+      window_scale = std::atoi(arg.c_str() + flag.size());
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+
   int status = 0;
   if (qw::LogManager::getInstance().startUp() != 0 ||
+      qw::DisplayManager::getInstance().setWindowScale(window_scale) != 0 ||
       qw::DisplayManager::getInstance().startUp() != 0) {
     std::fprintf(stderr, "draw_bench: cannot start the display (run under xvfb-run)\n");
     status = 1;
   } else {
     // --render-off=NAME[,NAME...] before the benchmark's own flags.
     qw::RenderOptions options;
-    int kept = 1;
+    kept = 1;
     for (int i = 1; i < argc; i++) {
       const std::string arg = argv[i];
       const std::string flag = "--render-off=";
@@ -420,6 +435,9 @@ int main(int argc, char** argv) {
       options.skip_repeats = !off("skip_repeats");
     }
     argc = kept;
+    if (qw::DisplayManager::getInstance().getCellScale() != 8 * window_scale)
+      std::fprintf(stderr, "draw_bench: cells of %d pixels, not %d: is the X screen too small?\n",
+                   qw::DisplayManager::getInstance().getCellScale(), 8 * window_scale);
     qw::DisplayInternals::renderer(qw::DisplayManager::getInstance()).setOptions(options);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

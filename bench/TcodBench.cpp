@@ -1,7 +1,9 @@
 // The peer of DrawBench's changing full screen: libtcod's OpenGL 2 renderer
 // presenting a console of 128 x 48 cells of 8 x 16 pixels (1024 x 768, tiles
 // made from the engine's font) whose characters all change every frame, the
-// same characters and colours as the engine's case.
+// same characters and colours as the engine's case. --tile=WxH rasterises the
+// font to tiles of W x H pixels instead (the window 128 W x 48 H; the X screen
+// must hold it), e.g. --tile=16x32 beside the engine's window at scale 2.
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tcod_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -10,6 +12,7 @@
 #include <libtcod.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -50,7 +53,23 @@ BENCHMARK(BM_TcodFullScreenChanging)->Unit(benchmark::kMillisecond)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  TCOD_Tileset* p_tileset = TCOD_load_truetype_font_(QW_BENCH_FONT, 8, 16);
+  // --tile=WxH, before the benchmark's own flags.
+  int tile_width = 8, tile_height = 16;
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--tile=", 0) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    if (std::sscanf(arg.c_str(), "--tile=%dx%d", &tile_width, &tile_height) != 2 ||
+        tile_width <= 0 || tile_height <= 0) {
+      std::fprintf(stderr, "tcod_bench: %s: give --tile=WxH\n", arg.c_str());
+      return 2;
+    }
+  }
+  argc = kept;
+  TCOD_Tileset* p_tileset = TCOD_load_truetype_font_(QW_BENCH_FONT, tile_width, tile_height);
   if (p_tileset == nullptr) {
     std::fprintf(stderr, "tcod_bench: cannot load %s: %s\n", QW_BENCH_FONT, TCOD_get_error());
     return 1;
@@ -59,8 +78,8 @@ int main(int argc, char** argv) {
   params.tcod_version = TCOD_COMPILEDVERSION;
   params.columns = COLUMNS;
   params.rows = ROWS;
-  params.pixel_width = COLUMNS * 8;
-  params.pixel_height = ROWS * 16;
+  params.pixel_width = COLUMNS * tile_width;
+  params.pixel_height = ROWS * tile_height;
   params.renderer_type = TCOD_RENDERER_OPENGL2;
   params.tileset = p_tileset;
   params.vsync = 0;

@@ -87,7 +87,7 @@ bool GlyphCache::probe(char32_t code, Entry& e, TileAtlas& atlas) {
     atlas.forget();  // no frame's slots are given out while glyphs are learnt
     slot = std::max(atlas.slotOf(tile), 0);
   }
-  atlas.drawNewTiles();
+  atlas.drawNewTiles(false);  // the tile is read on the GPU only
   sf::RenderTexture& probe = *m_p_probe;
   probe.clear(sf::Color::Black);
   drawCellGlyph(probe, *m_p_text, code, m_geometry.glyphSize(), sf::Color::White,

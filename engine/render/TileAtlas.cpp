@@ -25,6 +25,7 @@ void TileAtlas::release() {
   m_tile_in_slot.clear();
   m_rows = 0;
   m_new_slots.clear();
+  m_unread_slots.clear();
   m_pixels.clear();
   m_pixels.shrink_to_fit();
 }
@@ -33,6 +34,7 @@ void TileAtlas::forget() {
   m_slot_of.clear();
   m_tile_in_slot.clear();
   m_new_slots.clear();
+  m_unread_slots.clear();
   m_forget_count++;
 }
 
@@ -105,23 +107,27 @@ std::array<int, 4> TileAtlas::slotRect(int slot) const {
   return {slotColumn(slot) * slot_w, slotRow(slot) * slot_h, slot_w, slot_h};
 }
 
-void TileAtlas::drawNewTiles() {
-  if (m_new_slots.empty())
-    return;
-  const std::size_t staged = static_cast<std::size_t>(m_staging_columns);
-  for (std::size_t first = 0; first < m_new_slots.size(); first += staged) {
-    const std::size_t last = std::min(first + staged, m_new_slots.size());
-    drawStaged(m_new_slots.data() + first, m_new_slots.data() + last);
+void TileAtlas::drawNewTiles(bool read_back) {
+  if (!m_new_slots.empty()) {
+    const std::size_t staged = static_cast<std::size_t>(m_staging_columns);
+    for (std::size_t first = 0; first < m_new_slots.size(); first += staged) {
+      const std::size_t last = std::min(first + staged, m_new_slots.size());
+      drawStaged(m_new_slots.data() + first, m_new_slots.data() + last);
+    }
+    m_p_atlas->display();
+    m_unread_slots.insert(m_unread_slots.end(), m_new_slots.begin(), m_new_slots.end());
+    m_new_slots.clear();
   }
-  m_p_atlas->display();
-  // The new tiles' pixels, read back once.
+  if (!read_back || m_unread_slots.empty())
+    return;
+  // The drawn tiles' pixels, read back once.
   const sf::Image image = m_p_atlas->getTexture().copyToImage();
   const std::uint8_t* p_image = image.getPixelsPtr();
   const std::size_t image_width = image.getSize().x;
   const int cell_w = static_cast<int>(m_geometry.cellWidth());
   const int cell_h = static_cast<int>(m_geometry.cellHeight());
   m_pixels.resize(m_tile_in_slot.size() * m_tile_pixels);
-  for (const int slot : m_new_slots) {
+  for (const int slot : m_unread_slots) {
     const std::array<int, 4> rect = slotRect(slot);
     const int x0 = rect[0] + static_cast<int>(TILE_MARGIN_X * m_geometry.cellWidth());
     const int y0 = rect[1] + static_cast<int>(TILE_MARGIN_Y * m_geometry.cellHeight());
@@ -133,7 +139,7 @@ void TileAtlas::drawNewTiles() {
               (static_cast<std::size_t>(y0 + y) * image_width + static_cast<std::size_t>(x0)) * 4,
           static_cast<std::size_t>(cell_w) * 4);
   }
-  m_new_slots.clear();
+  m_unread_slots.clear();
 }
 
 void TileAtlas::drawStaged(const int* p_begin, const int* p_end) {

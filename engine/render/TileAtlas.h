@@ -79,9 +79,12 @@ class TileAtlas {
   // The tile's slot, given it (and the tile queued to be drawn) on first use;
   // -1 when every slot is taken (or the driver refused a larger texture).
   int slotOf(const TileKey& tile);
-  // Draws the queued tiles and reads their pixels back.
-  void drawNewTiles();
-  // After drawNewTiles(): the pixels of the tile in `slot` that its cell's
+  // Draws the queued tiles; with `read_back`, reads back their pixels and
+  // those of the tiles drawn before without (a read costs as much as the
+  // whole atlas texture: a glyph probe, which reads the atlas on the GPU
+  // only, leaves it to the next frame's).
+  void drawNewTiles(bool read_back = true);
+  // After drawNewTiles(true): the pixels of the tile in `slot` that its cell's
   // rectangle covers, RGBA, in rows of the cell's width.
   const std::uint32_t* pixels(int slot) const {
     return m_pixels.data() + static_cast<std::size_t>(slot) * m_tile_pixels;
@@ -124,6 +127,7 @@ class TileAtlas {
   std::uint64_t m_draw_count = 0;
   int m_staging_columns = 0;  // slots in the staging texture's one row
   std::vector<int> m_new_slots;
+  std::vector<int> m_unread_slots;      // drawn, their pixels not read back yet
   std::vector<sf::Vertex> m_copy;       // quads from the staging texture into slots
   std::size_t m_tile_pixels = 0;        // pixels of a cell
   std::vector<std::uint32_t> m_pixels;  // by slot, its tile's cell pixels

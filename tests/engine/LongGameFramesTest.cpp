@@ -5,11 +5,16 @@
 // however many frames came before it (the renderer's atlas of tiles, the
 // font's page texture and the back buffer's state build up over a game).
 //
+// The window at scale 1 (cells of 8 x 16) and 2 (16 x 32, the plain drawing
+// scaled to them: the rectangle w x 2w at (x w - w / 10, y 2w + 2w / 5), the
+// glyph of size 2w at (x w, y 2w)).
+//
 // Seeded: QW_FRAMES_SEED picks the sequence (default 1), QW_FRAMES how many
-// frames it has (default 1000, or 300 in a sanitizer build). A failure
-// prints the seed, the frame and what it drew; running with the same seed
-// and at least that many frames replays it. Runs on an X server of its own,
-// wide enough for both windows side by side.
+// frames it has (default 1000 at scale 1 and 200 at scale 2, or 300 and 60 in
+// a sanitizer build). A failure prints the seed, the frame and what it drew;
+// running with the same seed and at least that many frames replays it. Runs
+// on an X server of its own, tall enough for both windows one above the
+// other.
 
 #include <gtest/gtest.h>
 
@@ -40,10 +45,12 @@ using qw::Color;
 using qw::DisplayManager;
 using qw::Vector;
 
+// Frames of a run at window scale 1 and 2 (a frame at 2 has four times the
+// pixels to draw, read and compare).
 #if defined(__SANITIZE_ADDRESS__)
-const int DEFAULT_FRAMES = 300;
+const int DEFAULT_FRAMES[] = {300, 60};
 #else
-const int DEFAULT_FRAMES = 1000;
+const int DEFAULT_FRAMES[] = {1000, 200};
 #endif
 
 // Frames seen differing before the run stops (each waits a while for the
@@ -239,19 +246,34 @@ void forEachCell(const Op& op, Draw draw) {
     draw(Vector(x + static_cast<float>(i), op.position.getY()), op.text[i], op.color);
 }
 
-class LongGameFramesTest : public ::testing::Test {
+// The window scale (the test's parameter) and its cell's width w.
+int cellWidth(int scale) {
+  return 8 * scale;
+}
+
+class LongGameFramesTest : public ::testing::TestWithParam<int> {
  protected:
-  // Room for the display's window, centred, and the plain drawing's beside it.
-  LongGameFramesTest() : m_server("1024x2400x24") {}
+  LongGameFramesTest() : m_scale(GetParam()), m_width(1024 * m_scale), m_height(768 * m_scale) {}
+
+  // One X server for every scale: the window library keeps its connection to
+  // the first server a process opens windows on. Room for the display's
+  // window at scale 2, centred, and the plain drawing's above it.
+  static void SetUpTestSuite() {
+    s_p_server = std::make_unique<qwtest::ScopedXServer>("2048x4800x24");
+  }
+  static void TearDownTestSuite() { s_p_server.reset(); }
 
   void SetUp() override {
     ASSERT_EQ(qw::LogManager::getInstance().startUp(), 0);
+    ASSERT_EQ(display().setWindowScale(m_scale), 0);
     ASSERT_EQ(display().startUp(), 0);
+    ASSERT_EQ(display().getCellScale(), cellWidth(m_scale));
     m_x = XOpenDisplay(nullptr);
     ASSERT_NE(m_x, nullptr);
     m_window = qwtest::windowId(*display().getWindow());
     ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
-    m_p_plain = qwtest::makeWindow(1024, 768, "plain drawing");
+    m_p_plain = qwtest::makeWindow(static_cast<unsigned>(m_width), static_cast<unsigned>(m_height),
+                                   "plain drawing");
     m_p_plain->setPosition(sf::Vector2i(0, 0));
     m_p_text = qwtest::makeText(m_font, "", 30);
   }
@@ -272,8 +294,8 @@ class LongGameFramesTest : public ::testing::Test {
     sf::RenderWindow& window = *m_p_plain;
     sf::Color background = dm.mapQuillwingColorToSFMLColor(clear);
     window.clear(background);
-    const float w = qw::charWidth();
-    const float h = qw::charHeight();
+    const float w = static_cast<float>(cellWidth(m_scale));
+    const float h = 2 * w;
     sf::Text& text = *m_p_text;
     for (const Op& op : frame.ops) {
       if (op.kind == Op::BACKGROUND) {
@@ -281,7 +303,7 @@ class LongGameFramesTest : public ::testing::Test {
         continue;
       }
       forEachCell(op, [&](Vector position, char c, Color color) {
-        const Vector p = qw::spacesToPixels(position);
+        const Vector p(position.getX() * w, position.getY() * h);
         m_rectangle.setSize(sf::Vector2f(w, h));
         m_rectangle.setFillColor(background);
         qwtest::place(m_rectangle, p.getX() - w / 10, p.getY() + h / 5);
@@ -308,10 +330,12 @@ class LongGameFramesTest : public ::testing::Test {
   }
 
   std::vector<std::uint32_t> shown() const {
-    return qwtest::windowPixels(m_x, m_window, 1024, 768);
+    return qwtest::windowPixels(m_x, m_window, m_width, m_height);
   }
 
-  qwtest::ScopedXServer m_server;
+  static std::unique_ptr<qwtest::ScopedXServer> s_p_server;
+  const int m_scale;
+  const int m_width, m_height;  // of both windows
   qwtest::ScopedWorkDir m_dir;
   Display* m_x = nullptr;
   unsigned long m_window = 0;
@@ -320,6 +344,8 @@ class LongGameFramesTest : public ::testing::Test {
   std::unique_ptr<sf::Text> m_p_text;
   sf::RectangleShape m_rectangle;
 };
+
+std::unique_ptr<qwtest::ScopedXServer> LongGameFramesTest::s_p_server;
 
 struct Difference {
   int pixels = 0;
@@ -331,8 +357,9 @@ struct Difference {
 // Pixels of the plain drawing (RGBA bytes) against the window's (0xRRGGBB).
 Difference compare(const sf::Image& plain, const std::vector<std::uint32_t>& shown) {
   Difference d;
-  const std::size_t count = 1024u * 768u;
-  if (shown.size() != count || plain.getSize() != sf::Vector2u(1024, 768)) {
+  const std::size_t width = plain.getSize().x;
+  const std::size_t count = width * plain.getSize().y;
+  if (shown.size() != count || count == 0) {
     d.pixels = static_cast<int>(count);
     return d;
   }
@@ -344,8 +371,8 @@ Difference compare(const sf::Image& plain, const std::vector<std::uint32_t>& sho
     if (p_plain[0] == r && p_plain[1] == g && p_plain[2] == b)
       continue;
     if (d.pixels++ == 0) {
-      d.first_x = static_cast<int>(k % 1024);
-      d.first_y = static_cast<int>(k / 1024);
+      d.first_x = static_cast<int>(k % width);
+      d.first_y = static_cast<int>(k / width);
       d.plain = static_cast<std::uint32_t>(p_plain[0] << 16 | p_plain[1] << 8 | p_plain[2]);
       d.shown = s;
     }
@@ -356,8 +383,10 @@ Difference compare(const sf::Image& plain, const std::vector<std::uint32_t>& sho
 }
 
 // The last cell of the frame whose background rectangle covers the pixel
-// (x, y) (holds its centre), the frame's background starting as `background`.
-std::string lastCellAt(const GameFrame& frame, Color background, int x, int y) {
+// (x, y) (holds its centre), the frame's background starting as `background`,
+// with cells `w` pixels wide.
+std::string lastCellAt(const GameFrame& frame, Color background, int x, int y, int w) {
+  const float cw = static_cast<float>(w), chh = 2 * cw;
   std::string found = "none";
   const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
   for (const Op& op : frame.ops) {
@@ -366,9 +395,8 @@ std::string lastCellAt(const GameFrame& frame, Color background, int x, int y) {
       continue;
     }
     forEachCell(op, [&](Vector position, char c, Color color) {
-      const Vector p = qw::spacesToPixels(position);
-      const float x0 = p.getX() - qw::charWidth() / 10, y0 = p.getY() + qw::charHeight() / 5;
-      if (cx < x0 || cx >= x0 + qw::charWidth() || cy < y0 || cy >= y0 + qw::charHeight())
+      const float x0 = position.getX() * cw - cw / 10, y0 = position.getY() * chh + chh / 5;
+      if (cx < x0 || cx >= x0 + cw || cy < y0 || cy >= y0 + chh)
         return;
       std::ostringstream cell;
       cell << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " " << colorName(color)
@@ -380,10 +408,10 @@ std::string lastCellAt(const GameFrame& frame, Color background, int x, int y) {
   return found;
 }
 
-TEST_F(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
+TEST_P(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
   const unsigned seed = static_cast<unsigned>(envNumber("QW_FRAMES_SEED", 1));
-  const int frames = envNumber("QW_FRAMES", DEFAULT_FRAMES);
-  std::printf("seed %u, %d frames\n", seed, frames);
+  const int frames = envNumber("QW_FRAMES", DEFAULT_FRAMES[m_scale - 1]);
+  std::printf("seed %u, %d frames at window scale %d\n", seed, frames, m_scale);
   FrameMaker maker(seed);
   // The first swap clears the back buffer to black, the colour set now.
   ASSERT_EQ(display().setBackgroundColor(qw::BLACK), 0);
@@ -395,6 +423,10 @@ TEST_F(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
   Color last_clear = qw::BLACK;
   sf::Image expected;
   int differing = 0;
+  // At scale 1 every pixel alike; at 2 at most 1 % of them differing (a glyph
+  // drawn from its tile may be a level off in a channel at its edges).
+  const int allowed = m_scale == 1 ? 0 : m_width * m_height / 100;
+  int most = 0;  // pixels differing in the worst frame
   for (int f = 0; f < frames; f++) {
     const GameFrame frame = maker.next();
     if (f == 0 || frame.ops != last.ops || clear != last_clear)
@@ -407,19 +439,22 @@ TEST_F(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
     qwtest::waitUntil(
         [&]() {
           d = compare(expected, shown());
-          return d.pixels == 0;
+          return d.pixels <= allowed;
         },
         5.0);
-    if (d.pixels != 0) {
+    most = std::max(most, d.pixels);
+    if (d.pixels > allowed) {
       differing++;
       ADD_FAILURE() << "frame " << f << " of seed " << seed << " (" << frame.what
-                    << "): " << d.pixels << " pixels differ, by up to " << d.max_delta
-                    << " in a channel; the first at (" << d.first_x << ", " << d.first_y
-                    << "): " << std::hex << d.shown << " shown, " << d.plain << " drawn plain"
-                    << std::dec << "; the last cell whose rectangle covers it: "
-                    << lastCellAt(frame, clear, d.first_x, d.first_y)
+                    << "): " << d.pixels << " pixels differ (" << allowed << " may), by up to "
+                    << d.max_delta << " in a channel; the first at (" << d.first_x << ", "
+                    << d.first_y << "): " << std::hex << d.shown << " shown, " << d.plain
+                    << " drawn plain" << std::dec << "; the last cell whose rectangle covers it: "
+                    << lastCellAt(frame, clear, d.first_x, d.first_y, cellWidth(m_scale))
                     << "\nreplay: QW_FRAMES_SEED=" << seed << " QW_FRAMES=" << f + 1 << " "
-                    << ::testing::internal::GetArgvs()[0];
+                    << ::testing::internal::GetArgvs()[0] << " --gtest_filter="
+                    << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()
+                    << "." << ::testing::UnitTest::GetInstance()->current_test_info()->name();
       if (differing == MAX_DIFFERING)
         FAIL() << "stopped after " << differing << " frames differed, at frame " << f;
     }
@@ -429,7 +464,13 @@ TEST_F(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
       if (op.kind == Op::BACKGROUND)
         clear = kept(op.color);
   }
+  std::printf("at most %d of %d pixels differed in a frame\n", most, m_width * m_height);
   EXPECT_EQ(differing, 0) << "frames of " << frames << " differ";
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowScales, LongGameFramesTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& scale) {
+                           return "W" + std::to_string(cellWidth(scale.param));
+                         });
 
 }  // namespace

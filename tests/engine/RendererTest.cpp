@@ -623,6 +623,54 @@ TEST(TileAtlasTest, HoldsTheTilesInUseInSlotsThatStay) {
   atlas.release();
 }
 
+// Tiles drawn without their pixels read back (for a glyph's probe) are read
+// with the next read, whether or not it draws tiles of its own, and their
+// pixels are those of their slots in the atlas.
+TEST(TileAtlasTest, TilesDrawnUnreadAreReadWithTheNextRead) {
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(1024, 768), "TileAtlasTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  const struct {
+    const char* name;
+    bool tiles_at_the_read;  // tiles queued for the read itself
+  } cases[] = {{"new tiles at the read", true}, {"nothing new at the read", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qw::TileAtlas atlas;
+    ASSERT_TRUE(atlas.prepare(qw::CellGeometry(), font));
+    std::vector<qw::TileKey> tiles;
+    for (char32_t ch = U'A'; ch <= U'Z'; ch++)
+      tiles.push_back({ch, qw::toRgb(Color(1 + ch % 7)), qw::toRgb(Color(ch % 3))});
+    const std::size_t unread = c.tiles_at_the_read ? 20 : tiles.size();
+    for (std::size_t i = 0; i < unread; i++) {
+      ASSERT_EQ(atlas.slotOf(tiles[i]), static_cast<int>(i));
+      if (i % 5 == 4)
+        atlas.drawNewTiles(false);
+    }
+    atlas.drawNewTiles(false);
+    for (std::size_t i = unread; i < tiles.size(); i++)
+      ASSERT_EQ(atlas.slotOf(tiles[i]), static_cast<int>(i));
+    atlas.drawNewTiles();
+    const sf::Image image = atlas.texture().copyToImage();
+    for (std::size_t i = 0; i < tiles.size(); i++) {
+      const std::array<int, 4> slot = atlas.slotRect(static_cast<int>(i));
+      const std::uint32_t* p_pixels = atlas.pixels(static_cast<int>(i));
+      int differing = 0;
+      for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 8; x++) {
+          const sf::Color p = qwtest::pixel(image, slot[0] + 4 + x, slot[1] + 8 + y);
+          const std::uint8_t* p_read = reinterpret_cast<const std::uint8_t*>(p_pixels + y * 8 + x);
+          differing += p != sf::Color(p_read[0], p_read[1], p_read[2], p_read[3]);
+        }
+      EXPECT_EQ(differing, 0) << "tile " << i;
+    }
+    atlas.release();
+  }
+}
+
 // Tiles look as their cells drawn the literal way in the window, however tall
 // the atlas grows: past 8192 tiles it is 4096 pixels high, and every tile is
 // drawn again, those of the first rows furthest from the texture's origin
