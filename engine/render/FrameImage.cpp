@@ -7,7 +7,7 @@ namespace qw {
 
 bool FrameImage::prepare(sf::RenderTarget& target, const CellGeometry& geometry,
                          bool window_order) {
-  release();
+  m_is_ready = false;  // the texture is made anew, the copy shader kept
   m_geometry = geometry;
   const std::array<int, 2> first = geometry.firstSlot();
   const std::array<int, 2> last = geometry.lastSlot();

@@ -27,7 +27,8 @@ class FrameImage {
 
   // Composes frames of `geometry`'s slots for `target` from now on, in the
   // window's pixel order when `window_order` can be had (PictureTexture);
-  // false when the texture cannot be made (then nothing is drawn).
+  // false when the texture cannot be made (then nothing is drawn). For
+  // another window, release() first.
   bool prepare(sf::RenderTarget& target, const CellGeometry& geometry, bool window_order);
   void release();
 

@@ -35,7 +35,9 @@ PictureTexture::PictureTexture() = default;
 PictureTexture::~PictureTexture() = default;
 
 bool PictureTexture::create(sf::RenderTarget& target, int width, int height, bool window_order) {
-  release();
+  m_p_texture.reset();
+  m_width = m_height = 0;
+  m_order = PixelOrder::Rgba;
   if (width <= 0 || height <= 0)
     return false;
   m_p_texture = std::make_unique<sf::Texture>();
@@ -49,13 +51,16 @@ bool PictureTexture::create(sf::RenderTarget& target, int width, int height, boo
   m_order = PixelOrder::Rgba;
   if (!window_order || !sf::Shader::isAvailable())
     return true;
-  m_p_copy = std::make_unique<sf::Shader>();
-  if (!m_p_copy->loadFromMemory(COPY_SHADER, sf::Shader::Type::Fragment) ||
-      !target.setActive(true)) {
-    m_p_copy.reset();
-    return true;
+  if (m_p_copy == nullptr) {  // compiled once, kept while the window stays
+    m_p_copy = std::make_unique<sf::Shader>();
+    if (!m_p_copy->loadFromMemory(COPY_SHADER, sf::Shader::Type::Fragment)) {
+      m_p_copy.reset();
+      return true;
+    }
+    m_p_copy->setUniform("picture", sf::Shader::CurrentTexture);
   }
-  m_p_copy->setUniform("picture", sf::Shader::CurrentTexture);
+  if (!target.setActive(true))
+    return true;
   // The same texture given storage of the window's order (its sampling, no
   // filtering and clamped, stays as SFML set it).
   const BoundTexture bound(*m_p_texture);
@@ -96,7 +101,7 @@ bool PictureTexture::draw(sf::RenderTarget& target, bool blend) {
                               {{w, 0}, white, {w, 0}}, {{w, h}, white, {w, h}}};
   sf::RenderStates states(blend ? sf::BlendAlpha : sf::BlendNone);
   states.texture = m_p_texture.get();
-  const bool copies = !blend && m_p_copy != nullptr;
+  const bool copies = !blend && m_order == PixelOrder::Bgra;
   if (copies)
     states.shader = m_p_copy.get();
   target.draw(quad, 6, sf::PrimitiveType::Triangles, states);

@@ -35,8 +35,10 @@ class PictureTexture {
 
   // Makes a texture of `width` x `height` pixels for `target`, in the
   // window's order when `window_order` and shaders are available, else in
-  // SFML's; false when the driver refuses (then nothing is drawn).
+  // SFML's; false when the driver refuses (then nothing is drawn). The
+  // texture made before goes; the copy shader is kept (for the same window).
   bool create(sf::RenderTarget& target, int width, int height, bool window_order);
+  // Forgets the texture and the shader (before the window goes).
   void release();
   // The order update() takes its pixels in.
   PixelOrder getOrder() const { return m_order; }
@@ -54,7 +56,7 @@ class PictureTexture {
   int m_width = 0, m_height = 0;
   PixelOrder m_order = PixelOrder::Rgba;
   std::unique_ptr<sf::Texture> m_p_texture;
-  std::unique_ptr<sf::Shader> m_p_copy;  // in the window's order only
+  std::unique_ptr<sf::Shader> m_p_copy;  // used in the window's order only
 };
 
 }  // namespace qw

@@ -48,9 +48,9 @@ struct Renderer::Impl {
   std::vector<LastTile> last_tiles;
   int forget_count = 0;  // the atlas's, when last_tiles was filled
 
+  // For the same window as before, or one after detach().
   void reset() {
     atlas.release();
-    image.release();
     last_tiles.clear();
     glyphs.attach(context.p_font, context.geometry);
     buffer.attach(context.p_window, &counters);
