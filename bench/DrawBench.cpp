@@ -9,11 +9,12 @@
 // text drawn per cell.
 // The same changing frame drawn by libtcod is in TcodBench.cpp. Each case
 // prints what the renderer did per frame (cells tiled, hidden in the grid,
-// batched, drawn alone, dropped; glyph pieces spilled; slots composed and pixel rows uploaded;
+// batched, drawn alone, dropped; glyph pieces spilled; slots composed, pixel rows uploaded and
+// pictures drawn as copies of texels;
 // frames painted, repeated, shown; clears left out).
 // --render-off=NAME[,NAME...] switches shortcuts off: tiles, leave_out_clears,
-// skip_repeats. --window-scale=K opens the window at K times 1024 x 768 (cells
-// of 8 K x 16 K pixels; the X screen must hold it).
+// skip_repeats, window_order. --window-scale=K opens the window at K times
+// 1024 x 768 (cells of 8 K x 16 K pixels; the X screen must hold it).
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
 //     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -64,6 +65,7 @@ class CountsPerFrame {
     put("spills", now.spill_pieces, m_start.spill_pieces);
     put("composed", now.slots_composed, m_start.slots_composed);
     put("rows_up", now.rows_uploaded, m_start.rows_uploaded);
+    put("copied", now.pictures_copied, m_start.pictures_copied);
     put("painted", now.frames_painted, m_start.frames_painted);
     put("repeated", now.frames_repeated, m_start.frames_repeated);
     put("shown", now.frames_shown, m_start.frames_shown);
@@ -433,6 +435,7 @@ int main(int argc, char** argv) {
       options.tiles = !off("tiles");
       options.leave_out_clears = !off("leave_out_clears");
       options.skip_repeats = !off("skip_repeats");
+      options.window_order = !off("window_order");
     }
     argc = kept;
     if (qw::DisplayManager::getInstance().getCellScale() != 8 * window_scale)

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/GraphicsCompat.h"
-
 namespace qw {
 
-bool FrameImage::prepare(const CellGeometry& geometry) {
-  release();
+bool FrameImage::prepare(sf::RenderTarget& target, const CellGeometry& geometry,
+                         bool window_order) {
+  m_is_ready = false;  // the texture is made anew, the copy shader kept
   m_geometry = geometry;
   const std::array<int, 2> first = geometry.firstSlot();
   const std::array<int, 2> last = geometry.lastSlot();
@@ -20,13 +19,11 @@ bool FrameImage::prepare(const CellGeometry& geometry) {
   m_origin_x = static_cast<int>(origin.x0) + first[0] * m_cell_w;
   m_origin_y = static_cast<int>(origin.y0) + first[1] * m_cell_h;
   const int width = geometry.window_width, height = geometry.window_height;
-  m_p_texture = std::make_unique<sf::Texture>();
-  if (width <= 0 || height <= 0 ||
-      !makeTexture(*m_p_texture, sf::Vector2u(static_cast<unsigned int>(width),
-                                              static_cast<unsigned int>(height)))) {
+  if (!m_texture.create(target, width, height, window_order)) {
     release();
     return false;
   }
+  m_is_ready = true;
   m_tiles.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(rows), TRANSPARENT);
   m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   m_changed_y0 = 0;
@@ -35,7 +32,8 @@ bool FrameImage::prepare(const CellGeometry& geometry) {
 }
 
 void FrameImage::release() {
-  m_p_texture.reset();
+  m_texture.release();
+  m_is_ready = false;
   m_tiles.clear();
   m_pixels.clear();
   m_pixels.shrink_to_fit();
@@ -63,29 +61,18 @@ void FrameImage::compose(std::size_t index, const std::uint32_t* pixels) {
   m_changed_y1 = std::max(m_changed_y1, y1);
 }
 
-void FrameImage::draw(sf::RenderTarget& target, bool blend) {
-  if (m_p_texture == nullptr)
-    return;
-  const int width = m_geometry.window_width;
+bool FrameImage::draw(sf::RenderTarget& target, bool blend) {
+  if (!m_is_ready)
+    return false;
+  const std::size_t width = static_cast<std::size_t>(m_geometry.window_width);
   if (m_changed_y0 < m_changed_y1) {
-    updateTexture(*m_p_texture,
-                  reinterpret_cast<const std::uint8_t*>(m_pixels.data() +
-                                                        static_cast<std::size_t>(m_changed_y0) *
-                                                            static_cast<std::size_t>(width)),
-                  {0, m_changed_y0, width, m_changed_y1 - m_changed_y0});
+    m_texture.update(target, m_pixels.data() + static_cast<std::size_t>(m_changed_y0) * width,
+                     m_changed_y0, m_changed_y1 - m_changed_y0);
     m_uploaded_rows += static_cast<std::uint64_t>(m_changed_y1 - m_changed_y0);
   }
   m_changed_y0 = m_geometry.window_height;
   m_changed_y1 = 0;
-  const float w = static_cast<float>(width);
-  const float h = static_cast<float>(m_geometry.window_height);
-  const sf::Color white = sf::Color::White;
-  const sf::Vertex quad[6] = {{{0, 0}, white, {0, 0}}, {{w, 0}, white, {w, 0}},
-                              {{0, h}, white, {0, h}}, {{0, h}, white, {0, h}},
-                              {{w, 0}, white, {w, 0}}, {{w, h}, white, {w, h}}};
-  sf::RenderStates states(blend ? sf::BlendAlpha : sf::BlendNone);
-  states.texture = m_p_texture.get();
-  target.draw(quad, 6, sf::PrimitiveType::Triangles, states);
+  return m_texture.draw(target, blend);
 }
 
 }  // namespace qw

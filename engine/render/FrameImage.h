@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "render/CellGeometry.h"
+#include "render/PictureTexture.h"
 
 namespace qw {
 
 // The grid's picture: the window's pixels composed on the CPU from the tiles
-// of the grid's slots, kept in a window-sized texture and drawn as one quad,
-// whole texels onto whole pixels (no filtering, no blending on a cleared
-// buffer).
+// of the grid's slots, kept in a window-sized texture (PictureTexture) and
+// drawn as one quad, whole texels onto whole pixels (no filtering, no
+// blending on a cleared buffer).
 // Invariants:
 // - the texture holds, slot by slot, the pixels of the tile set() last
 //   (TRANSPARENT: pixels of alpha 0, which leave the window's as they are);
@@ -24,14 +25,16 @@ class FrameImage {
   static constexpr int TRANSPARENT = -1;
   static constexpr int FORGOTTEN = -2;
 
-  // Composes frames of `geometry`'s slots from now on; false when the
-  // texture cannot be made (then nothing is drawn).
-  bool prepare(const CellGeometry& geometry);
+  // Composes frames of `geometry`'s slots for `target` from now on, in the
+  // window's pixel order when `window_order` can be had (PictureTexture);
+  // false when the texture cannot be made (then nothing is drawn). For
+  // another window, release() first.
+  bool prepare(sf::RenderTarget& target, const CellGeometry& geometry, bool window_order);
   void release();
 
   // Sets slot `index` (in rows from the first slot, as CellGrid keeps them)
   // to the tile of `pixels` (the tile's cell-sized pixels, RGBA, in rows) or
-  // to TRANSPARENT (null).
+  // to TRANSPARENT (null); the pixels in getOrder().
   void set(std::size_t index, int tile, const std::uint32_t* pixels) {
     if (m_tiles[index] == tile)
       return;
@@ -41,10 +44,12 @@ class FrameImage {
   // Every slot's tile is to be set again (the tiles' slots were given to
   // other tiles).
   void forget() { std::fill(m_tiles.begin(), m_tiles.end(), FORGOTTEN); }
+  // The order of the tiles' pixels that set() takes.
+  PixelOrder getOrder() const { return m_texture.getOrder(); }
   // Uploads what changed and draws the picture over the whole window: with
   // `blend` slots set TRANSPARENT show what is under them, else the picture
-  // replaces every pixel.
-  void draw(sf::RenderTarget& target, bool blend);
+  // replaces every pixel. True when drawn as a copy of texels.
+  bool draw(sf::RenderTarget& target, bool blend);
 
   // Slots composed and pixel rows uploaded since prepare().
   std::uint64_t composedSlots() const { return m_composed_slots; }
@@ -60,7 +65,8 @@ class FrameImage {
   std::vector<int> m_tiles;            // by slot, the tile it holds
   std::vector<std::uint32_t> m_pixels;
   int m_changed_y0 = 0, m_changed_y1 = 0;  // pixel rows to upload
-  std::unique_ptr<sf::Texture> m_p_texture;
+  PictureTexture m_texture;
+  bool m_is_ready = false;
   std::uint64_t m_composed_slots = 0, m_uploaded_rows = 0;
 };
 

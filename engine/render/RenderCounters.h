@@ -16,8 +16,9 @@ struct RenderCounters {
   std::uint64_t cells_dropped = 0;  // all their pixels miss the window
   std::uint64_t spill_pieces = 0;   // pieces of grid glyphs drawn in other slots
   // The grid's picture.
-  std::uint64_t slots_composed = 0;  // slots whose tile changed in the picture
-  std::uint64_t rows_uploaded = 0;   // pixel rows of the picture uploaded
+  std::uint64_t slots_composed = 0;   // slots whose tile changed in the picture
+  std::uint64_t rows_uploaded = 0;    // pixel rows of the picture uploaded
+  std::uint64_t pictures_copied = 0;  // pictures drawn as copies of texels (PictureTexture)
   // Frames.
   std::uint64_t frames_painted = 0;   // painted into the back buffer
   std::uint64_t frames_repeated = 0;  // the frame on screen again: neither painted nor shown

@@ -48,9 +48,9 @@ struct Renderer::Impl {
   std::vector<LastTile> last_tiles;
   int forget_count = 0;  // the atlas's, when last_tiles was filled
 
+  // For the same window as before, or one after detach().
   void reset() {
     atlas.release();
-    image.release();
     last_tiles.clear();
     glyphs.attach(context.p_font, context.geometry);
     buffer.attach(context.p_window, &counters);
@@ -83,8 +83,13 @@ struct Renderer::Impl {
     if (is_ready)
       return;
     is_ready = true;
-    if (options.tiles && image.prepare(context.geometry))
-      atlas.prepare(context.geometry, *context.p_font);
+    if (options.tiles && image.prepare(*context.p_window, context.geometry, options.window_order)) {
+      if (atlas.isReady() && atlas.getOrder() != image.getOrder()) {
+        atlas.release();  // its pixels are in the other order
+        last_tiles.clear();
+      }
+      atlas.prepare(context.geometry, *context.p_font, image.getOrder());
+    }
     // The grid's pixels: the window's view may place them in margins.
     context.window_px = {0, 0, static_cast<float>(context.geometry.window_width),
                          static_cast<float>(context.geometry.window_height)};
@@ -114,7 +119,8 @@ struct Renderer::Impl {
       image.set(i, slot, slot == FrameImage::TRANSPARENT ? nullptr : atlas.pixels(slot));
     }
     buffer.beforeDraw(on_clear && fills_window);
-    image.draw(*context.p_window, !on_clear);
+    if (image.draw(*context.p_window, !on_clear))
+      counters.pictures_copied++;
   }
 
   // Each grid slot's tile slot in the atlas. False,

@@ -22,6 +22,8 @@ struct RenderOptions {
   bool tiles = true;             // cells on slots in the grid of tiles (else all in the overlay)
   bool leave_out_clears = true;  // no clear before a frame whose grid paints every pixel
   bool skip_repeats = true;      // the frame on screen not painted nor shown again
+  bool window_order =
+      true;  // the grid's picture in the window's pixel order, copied (PictureTexture)
 };
 
 // Paints frames of cells into the back buffer of a window, looking exactly as

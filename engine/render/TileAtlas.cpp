@@ -38,11 +38,12 @@ void TileAtlas::forget() {
   m_forget_count++;
 }
 
-bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font) {
+bool TileAtlas::prepare(const CellGeometry& geometry, const sf::Font& font, PixelOrder order) {
   if (m_tried)
     return m_is_ready;
   m_tried = true;
   m_geometry = geometry;
+  m_order = order;
   const float w = geometry.cellWidth();
   const float h = geometry.cellHeight();
   if (std::floor(w) != w || std::floor(h) != h || w < 1 || h < 1)
@@ -138,6 +139,9 @@ void TileAtlas::drawNewTiles(bool read_back) {
           p_image +
               (static_cast<std::size_t>(y0 + y) * image_width + static_cast<std::size_t>(x0)) * 4,
           static_cast<std::size_t>(cell_w) * 4);
+    if (m_order == PixelOrder::Bgra)
+      for (std::uint32_t* p = p_out; p != p_out + m_tile_pixels; p++)
+        *p = (*p & 0xff00ff00u) | ((*p & 0xffu) << 16) | ((*p >> 16) & 0xffu);
   }
   m_unread_slots.clear();
 }

@@ -11,6 +11,7 @@
 #include <qw/Rgb.h>
 
 #include "render/CellGeometry.h"
+#include "render/PictureTexture.h"
 
 namespace qw {
 
@@ -62,10 +63,13 @@ class TileAtlas {
   TileAtlas();
   ~TileAtlas();
 
-  // Makes the textures once, for this geometry and font; false when any
-  // cannot be made or the cells are not whole pixels (then no cell is a tile).
-  bool prepare(const CellGeometry& geometry, const sf::Font& font);
+  // Makes the textures once, for this geometry and font, the tiles' pixels
+  // to be read back in `order`; false when any cannot be made or the cells
+  // are not whole pixels (then no cell is a tile).
+  bool prepare(const CellGeometry& geometry, const sf::Font& font,
+               PixelOrder order = PixelOrder::Rgba);
   bool isReady() const { return m_is_ready; }
+  PixelOrder getOrder() const { return m_order; }
   // Forgets every texture and tile (the window goes, or gets another font).
   void release();
   // Forgets every tile, keeping the texture; slots given out before are void.
@@ -85,7 +89,8 @@ class TileAtlas {
   // only, leaves it to the next frame's).
   void drawNewTiles(bool read_back = true);
   // After drawNewTiles(true): the pixels of the tile in `slot` that its cell's
-  // rectangle covers, RGBA, in rows of the cell's width.
+  // rectangle covers, in the order prepare() was given, in rows of the
+  // cell's width.
   const std::uint32_t* pixels(int slot) const {
     return m_pixels.data() + static_cast<std::size_t>(slot) * m_tile_pixels;
   }
@@ -127,9 +132,10 @@ class TileAtlas {
   std::uint64_t m_draw_count = 0;
   int m_staging_columns = 0;  // slots in the staging texture's one row
   std::vector<int> m_new_slots;
-  std::vector<int> m_unread_slots;      // drawn, their pixels not read back yet
-  std::vector<sf::Vertex> m_copy;       // quads from the staging texture into slots
-  std::size_t m_tile_pixels = 0;        // pixels of a cell
+  std::vector<int> m_unread_slots;  // drawn, their pixels not read back yet
+  std::vector<sf::Vertex> m_copy;   // quads from the staging texture into slots
+  std::size_t m_tile_pixels = 0;    // pixels of a cell
+  PixelOrder m_order = PixelOrder::Rgba;
   std::vector<std::uint32_t> m_pixels;  // by slot, its tile's cell pixels
   std::unique_ptr<sf::RenderTexture> m_p_atlas;
   std::unique_ptr<sf::RenderTexture> m_p_staging;

@@ -24,6 +24,7 @@
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
 #include "render/GraphicsCompat.h"
+#include "render/PictureTexture.h"
 #include "render/Renderer.h"
 #include "render/TileAtlas.h"
 
@@ -70,6 +71,7 @@ RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
   d.spill_pieces = now.spill_pieces - before.spill_pieces;
   d.slots_composed = now.slots_composed - before.slots_composed;
   d.rows_uploaded = now.rows_uploaded - before.rows_uploaded;
+  d.pictures_copied = now.pictures_copied - before.pictures_copied;
   d.frames_painted = now.frames_painted - before.frames_painted;
   d.frames_repeated = now.frames_repeated - before.frames_repeated;
   d.frames_shown = now.frames_shown - before.frames_shown;
@@ -371,7 +373,7 @@ TEST(FrameImageTest, ComposesASlotAgainOnlyForAnotherTileOrAfterForget) {
   ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
   qw::DisplayPlatform::keepGlDriverLoaded();
   qw::FrameImage image;
-  ASSERT_TRUE(image.prepare(qw::CellGeometry()));
+  ASSERT_TRUE(image.prepare(*p_window, qw::CellGeometry(), true));
   const std::vector<std::uint32_t> tile(8 * 16, 0xff0000ffu);
   struct Step {
     const char* what;
@@ -391,6 +393,54 @@ TEST(FrameImageTest, ComposesASlotAgainOnlyForAnotherTileOrAfterForget) {
     EXPECT_EQ(image.composedSlots() - before, step.composed);
   }
   image.release();
+}
+
+// The picture's texture shows its pixels as given, in either order: opaque it
+// replaces the window's pixels (drawn as a copy of texels in the window's
+// order), blended its transparent pixels leave them as they are.
+TEST(PictureTextureTest, DrawsItsPixelsInTheirOrderCopyingOnlyOpaquePictures) {
+  const int w = 64, h = 32;
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(w, h), "PictureTextureTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
+  const sf::Color ink(10, 200, 30), under(0, 0, 255);
+  struct Case {
+    bool window_order, blend;
+  };
+  const Case cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window_order ? "window order" : "SFML's order") +
+                 (c.blend ? ", blended" : ", opaque"));
+    qw::PictureTexture picture;
+    ASSERT_TRUE(picture.create(*p_window, w, h, c.window_order));
+    const bool window_order = picture.getOrder() == qw::PixelOrder::Bgra;
+    EXPECT_EQ(window_order, c.window_order && sf::Shader::isAvailable());
+    // Columns 0 to 15 transparent, the rest opaque ink, uploaded in two bands.
+    const std::uint32_t r = ink.r, g = ink.g, b = ink.b;
+    const std::uint32_t opaque =
+        0xff000000u | (window_order ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), opaque);
+    for (int y = 0; y < h; y++)
+      std::fill_n(pixels.begin() + y * w, 16, 0u);
+    picture.update(*p_window, pixels.data(), 0, 20);
+    picture.update(*p_window, pixels.data() + 20 * w, 20, h - 20);
+    p_window->clear(under);
+    EXPECT_EQ(picture.draw(*p_window, c.blend), window_order && !c.blend);
+    sf::Texture texture;
+    ASSERT_TRUE(qw::makeTexture(texture, p_window->getSize()));
+    texture.update(*p_window);
+    const sf::Image image = texture.copyToImage();
+    for (int y = 0; y < h; y += 3)
+      for (int x = 0; x < w; x += 5) {
+        const sf::Color want = x >= 16 ? ink : c.blend ? under : sf::Color(0, 0, 0, 0);
+        const sf::Color got = qwtest::pixel(image, x, y);
+        // The back buffer may keep no alpha: compare colour, and alpha where kept.
+        ASSERT_EQ(sf::Color(got.r, got.g, got.b), sf::Color(want.r, want.g, want.b))
+            << x << ", " << y;
+      }
+    picture.release();
+  }
 }
 
 // The frame on screen is not shown again while the back buffer would show it
@@ -750,6 +800,37 @@ TEST(TileAtlasTest, TilesLookAsTheirCellsDrawnInTheWindowHoweverTallTheAtlas) {
   }
   EXPECT_EQ(differing, 0) << "tiles of " << compared << " look otherwise; the first: " << first;
   atlas.release();
+}
+
+// The picture in the window's order looks as the one in SFML's: a screen of
+// colour pairs of any value painted with the switch on and off, pixel for
+// pixel; only on a cleared buffer is it drawn as a copy of texels.
+TEST_F(RendererTest, ThePictureInTheWindowsOrderLooksTheSameAndIsCopiedOnlyOnAClear) {
+  const std::vector<Cell> screen = pairedScreen(1, 0);
+  std::vector<sf::Image> images;
+  for (const bool window_order : {false, true}) {
+    SCOPED_TRACE(window_order ? "window order" : "SFML's order");
+    qw::RenderOptions options;
+    options.window_order = window_order;
+    m_renderer.setOptions(options);
+    m_renderer.clear(qw::BLACK);
+    const RenderCounters start = counters();
+    m_renderer.paint(screen);
+    EXPECT_EQ(since(start, counters()).pictures_copied,
+              window_order && sf::Shader::isAvailable() ? 1u : 0u);
+    images.push_back(backBuffer());
+    m_renderer.invalidate();  // a caller's drawing: the picture is blended
+    m_renderer.paint(screen);
+    EXPECT_EQ(since(start, counters()).pictures_copied,
+              window_order && sf::Shader::isAvailable() ? 1u : 0u);
+    m_renderer.present({}, qw::BLACK);
+  }
+  ASSERT_EQ(images[0].getSize(), images[1].getSize());
+  int differing = 0;
+  for (unsigned int y = 0; y < images[0].getSize().y; y++)
+    for (unsigned int x = 0; x < images[0].getSize().x; x++)
+      differing += qw::pixelAt(images[0], x, y) != qw::pixelAt(images[1], x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
