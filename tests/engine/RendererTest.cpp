@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayCompat.h"
 #include "DisplayPlatform.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
