@@ -8,6 +8,7 @@
 #include <qw/LogManager.h>
 #include <qw/utility.h>
 
+#include "DisplayCompat.h"
 #include "DisplayInternals.h"
 #include "DisplayPlatform.h"
 #include "FontSearch.h"

@@ -59,11 +59,13 @@ struct CellGeometry {
   }
 };
 
-// The window colour of an engine colour: SFML's predefined colour of the same
-// name, white for any value outside 0..7.
-sf::Color paletteColor(Color color);
 inline sf::Color windowColor(Rgb rgb) {
   return sf::Color(rgb.r, rgb.g, rgb.b);
+}
+// The window colour of an engine colour: SFML's predefined colour of the same
+// name, white for any value outside 0..7.
+inline sf::Color paletteColor(Color color) {
+  return windowColor(toRgb(color));
 }
 
 }  // namespace qw

@@ -51,26 +51,8 @@ std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& stri
                                    unsigned int size) {
   return std::make_unique<sf::Text>(font, string, size);
 }
-sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect) {
-  return sf::Sprite(texture,
-                    sf::IntRect(sf::Vector2i(rect[0], rect[1]), sf::Vector2i(rect[2], rect[3])));
-}
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
   return image.getPixel(sf::Vector2u(x, y));
-}
-bool openFont(sf::Font& font, const std::string& path) {
-  return font.openFromFile(path);
-}
-sf::String codeString(char32_t code) {
-  return sf::String(code);
-}
-bool hasGlyph(const sf::Font& font, char32_t code, unsigned int) {
-  return font.hasGlyph(code);
-}
-std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
-  return std::make_unique<sf::RenderWindow>(sf::VideoMode(size, 32), sf::String(title),
-                                            sf::Style::Titlebar | sf::Style::Resize,
-                                            sf::State::Windowed, sf::ContextSettings());
 }
 
 #else
@@ -94,7 +76,7 @@ CellGlyph cellGlyph(const sf::Font& font, std::uint32_t code, unsigned int size)
 }
 void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsigned int size,
                    sf::Color color, sf::Vector2f position) {
-  text.setString(codeString(code));
+  text.setString(sf::String(static_cast<sf::Uint32>(code)));
   text.setStyle(sf::Text::Bold);
   text.setCharacterSize(size);
   text.setFillColor(color);
@@ -105,27 +87,8 @@ std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& stri
                                    unsigned int size) {
   return std::make_unique<sf::Text>(string, font, size);
 }
-sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect) {
-  return sf::Sprite(texture, sf::IntRect(rect[0], rect[1], rect[2], rect[3]));
-}
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
   return image.getPixel(x, y);
-}
-bool openFont(sf::Font& font, const std::string& path) {
-  return font.loadFromFile(path);
-}
-sf::String codeString(char32_t code) {
-  return sf::String(static_cast<sf::Uint32>(code));
-}
-bool hasGlyph(const sf::Font& font, char32_t code, unsigned int size) {
-  const sf::Glyph& glyph = font.getGlyph(code, size, true);
-  const sf::Glyph& missing = font.getGlyph(0x10FFFF, size, true);
-  return glyph.advance != missing.advance || glyph.bounds != missing.bounds;
-}
-std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title) {
-  return std::make_unique<sf::RenderWindow>(sf::VideoMode(size.x, size.y, 32), sf::String(title),
-                                            sf::Style::Titlebar | sf::Style::Resize,
-                                            sf::ContextSettings());
 }
 
 #endif

@@ -9,8 +9,8 @@
 namespace qw {
 
 // The calls of the drawing code that differ between SFML 2.5 and SFML 3, in
-// one place: no other file of the renderer or the display manager tests the
-// library's version.
+// one place: no other file of the renderer tests the library's version (the
+// display manager's window and font calls are in DisplayCompat).
 
 // Sizes a texture or a render texture; false when the driver refuses.
 bool makeTexture(sf::Texture& texture, sf::Vector2u size);
@@ -45,25 +45,6 @@ void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsi
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
                                    unsigned int size);
 
-// A one-character string of code point `code`.
-sf::String codeString(char32_t code);
-
-// A sprite showing the rectangle (left, top, width, height) of `texture`.
-sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect);
-
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y);
-
-// A window of `size` pixels at 32 bits per pixel with a title bar only,
-// windowed, with default context settings.
-std::unique_ptr<sf::RenderWindow> makeWindow(sf::Vector2u size, const std::string& title);
-
-// Whether the font has a glyph of its own for `code` (else its replacement
-// glyph is drawn). SFML 2.5 cannot say: there it is a glyph whose bold form at
-// `size` differs in advance or bounds from that of U+10FFFF, which no font
-// maps.
-bool hasGlyph(const sf::Font& font, char32_t code, unsigned int size);
-
-// Opens a font file; false when it cannot be read or is no font.
-bool openFont(sf::Font& font, const std::string& path);
 
 }  // namespace qw

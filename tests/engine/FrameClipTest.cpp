@@ -16,6 +16,7 @@
 
 #include <qw/Vector.h>
 
+#include "DisplayCompat.h"
 #include "FrameClip.h"
 #include "TestSupport.h"
 #include "render/GraphicsCompat.h"
