@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "render/GraphicsCompat.h"
 #include "render/TileAtlas.h"
@@ -71,7 +70,7 @@ bool GlyphCache::probe(char32_t code, Entry& e, TileAtlas& atlas) {
   if (m_p_probe == nullptr) {
     m_p_probe = std::make_unique<sf::RenderTexture>();
     m_p_text = makeText(*m_p_font, "", 30);
-    if (!makeTexture(*m_p_probe, sf::Vector2u(static_cast<unsigned int>(4 * w),
+    if (!makeTexture(*m_p_probe, sf::Vector2u(static_cast<unsigned int>(6 * w),
                                               static_cast<unsigned int>(3 * h))))
       m_p_probe.reset();
   }
@@ -93,20 +92,21 @@ bool GlyphCache::probe(char32_t code, Entry& e, TileAtlas& atlas) {
   probe.clear(sf::Color::Black);
   drawCellGlyph(probe, *m_p_text, code, m_geometry.glyphSize(), sf::Color::White,
                 sf::Vector2f(w, h));
+  sf::Sprite copy = makeSprite(atlas.texture(), atlas.slotRect(slot));
+  copy.setPosition(sf::Vector2f(4 * w, 0));
+  probe.draw(copy, sf::RenderStates(sf::BlendNone));
   probe.display();
   const sf::Image image = probe.getTexture().copyToImage();
   const PixelBox cover = m_geometry.rectangleCover(Vector(w, h));
-  // The tile's pixels against those its cell's rectangle covers in the probe.
-  const std::uint8_t* p_tile = reinterpret_cast<const std::uint8_t*>(atlas.pixels(slot));
-  const std::uint8_t* p_image = image.getPixelsPtr();
-  const std::size_t cell_w = static_cast<std::size_t>(w), image_w = image.getSize().x;
   bool differs = false;
-  for (std::size_t y = 0; y < static_cast<std::size_t>(h) && !differs; y++)
-    differs = std::memcmp(p_tile + y * cell_w * 4,
-                          p_image + ((static_cast<std::size_t>(cover.y0) + y) * image_w +
-                                     static_cast<std::size_t>(cover.x0)) *
-                                        4,
-                          cell_w * 4) != 0;
+  // The tile's pixels the copy takes: its rectangle's, TILE_MARGIN cells into the slot.
+  const unsigned int tile_x = static_cast<unsigned int>(4 * w + TileAtlas::TILE_MARGIN_X * w);
+  const unsigned int tile_y = static_cast<unsigned int>(TileAtlas::TILE_MARGIN_Y * h);
+  for (unsigned int y = 0; y < static_cast<unsigned int>(h); y++)
+    for (unsigned int x = 0; x < static_cast<unsigned int>(w); x++)
+      differs = differs || pixelAt(image, static_cast<unsigned int>(cover.x0) + x,
+                                   static_cast<unsigned int>(cover.y0) + y) !=
+                               pixelAt(image, tile_x + x, tile_y + y);
   e.tile_differs = differs;
   PixelBox ink = {0, 0, 0, 0};
   bool spills = false;

@@ -36,9 +36,10 @@ struct GlyphQuad {
 // - the probe draws a glyph white on black the literal way, at whole pixels:
 //   its lit pixels are where it inks (the filtered texture spreads ink past
 //   the glyph's bounds), relative to the cell's pixel origin; it also draws
-//   the white-on-black tile of it in the atlas and compares the two: a
+//   the white-on-black tile of it into the atlas and compares the two: a
 //   character whose tile does not look as its glyph drawn in the window is
-//   batched (at some cell sizes, 11 x 22 for one, many are).
+//   batched (none is since tiles are drawn in the atlas's staging texture,
+//   see TileAtlas; drawn in place in a tall atlas, some were).
 class GlyphCache {
  public:
   // Forgets every glyph and probe result.

@@ -51,6 +51,10 @@ std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& stri
                                    unsigned int size) {
   return std::make_unique<sf::Text>(font, string, size);
 }
+sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect) {
+  return sf::Sprite(texture,
+                    sf::IntRect(sf::Vector2i(rect[0], rect[1]), sf::Vector2i(rect[2], rect[3])));
+}
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
   return image.getPixel(sf::Vector2u(x, y));
 }
@@ -86,6 +90,9 @@ void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsi
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
                                    unsigned int size) {
   return std::make_unique<sf::Text>(string, font, size);
+}
+sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect) {
+  return sf::Sprite(texture, sf::IntRect(rect[0], rect[1], rect[2], rect[3]));
 }
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
   return image.getPixel(x, y);

@@ -45,6 +45,9 @@ void drawCellGlyph(sf::RenderTarget& target, sf::Text& text, char32_t code, unsi
 std::unique_ptr<sf::Text> makeText(const sf::Font& font, const std::string& string,
                                    unsigned int size);
 
+// A sprite showing the rectangle (left, top, width, height) of `texture`.
+sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect);
+
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y);
 
 }  // namespace qw
