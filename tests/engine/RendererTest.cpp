@@ -288,6 +288,30 @@ TEST_F(RendererTest, CellsTakeTheWayTheirPlaceAndLookAllow) {
   }
 }
 
+// A glyph tiles where its quad fits a tile's slot in the atlas (the cell
+// twice over, the cell's rectangle in the middle): with cells 16 pixels wide
+// and 8 tall (glyphs of 16 pixels) a capital reaches below its slot and goes
+// to the overlay, while a dash and a space still tile.
+TEST_F(RendererTest, OnlyGlyphsFittingATileSlotTile) {
+  qw::CellGeometry wide;
+  wide.columns = 64;
+  wide.rows = 96;
+  m_renderer.detach();
+  m_renderer.attach(*m_p_window, m_font, wide);
+  struct Case {
+    char ch;
+    std::uint64_t tiled, batched;
+  };
+  for (const Case& c : {Case{'W', 0, 1}, Case{'-', 1, 0}, Case{' ', 1, 0}}) {
+    SCOPED_TRACE(std::string(1, c.ch));
+    m_renderer.clear(qw::BLACK);
+    const RenderCounters before = counters();
+    m_renderer.paint({cell(10, 10, c.ch)});
+    EXPECT_EQ(since(before, counters()).cells_tiled, c.tiled);
+    EXPECT_EQ(since(before, counters()).cells_batched, c.batched);
+  }
+}
+
 // The glyphs of the shipped font whose ink leaves their slot have it drawn in
 // the slots beside them only where those slots' writers came earlier.
 TEST_F(RendererTest, InkLeavingItsSlotIsDrawnOverEarlierNeighboursOnly) {
