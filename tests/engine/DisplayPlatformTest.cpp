@@ -24,12 +24,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "XMonitors.h"
+
 namespace {
 
-struct Monitor {
-  int x, y, width, height;
-  bool primary;
-};
+using qwtest::Monitor;
+using qwtest::setMonitors;
 
 struct Shape {
   const char* name;
@@ -37,30 +37,6 @@ struct Shape {
   std::vector<Monitor> monitors;
   int x, y;  // where the 1024 x 768 window's top-left corner goes
 };
-
-// Lists `monitors` on the X server, as a user's RandR set-up would.
-void setMonitors(const std::vector<Monitor>& monitors) {
-  if (monitors.empty())
-    return;
-  Display* p_display = XOpenDisplay(nullptr);
-  ASSERT_NE(p_display, nullptr);
-  for (std::size_t i = 0; i < monitors.size(); i++) {
-    XRRMonitorInfo* p_info = XRRAllocateMonitor(p_display, 0);
-    const std::string name = "QW-" + std::to_string(i);
-    p_info->name = XInternAtom(p_display, name.c_str(), False);
-    p_info->x = monitors[i].x;
-    p_info->y = monitors[i].y;
-    p_info->width = monitors[i].width;
-    p_info->height = monitors[i].height;
-    p_info->mwidth = monitors[i].width / 4;
-    p_info->mheight = monitors[i].height / 4;
-    p_info->primary = monitors[i].primary ? True : False;
-    XRRSetMonitor(p_display, DefaultRootWindow(p_display), p_info);
-    XRRFreeMonitors(p_info);
-  }
-  XSync(p_display, False);
-  XCloseDisplay(p_display);
-}
 
 // Where the X server has the window's top-left corner, read on a connection
 // of its own.
