@@ -11,9 +11,9 @@
 // prints what the renderer did per frame (cells tiled, hidden in the grid,
 // batched, drawn alone, dropped; glyph pieces spilled; slots composed, pixel rows uploaded and
 // pictures drawn as copies of texels;
-// frames painted, repeated, shown; clears left out).
+// frames painted, repeated, shown, put as the picture; clears left out).
 // --render-off=NAME[,NAME...] switches shortcuts off: tiles, leave_out_clears,
-// skip_repeats, window_order. --window-scale=K opens the window at K times
+// skip_repeats, window_order, shared_picture. --window-scale=K opens the window at K times
 // 1024 x 768 (cells of 8 K x 16 K pixels; the X screen must hold it).
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
@@ -69,6 +69,7 @@ class CountsPerFrame {
     put("painted", now.frames_painted, m_start.frames_painted);
     put("repeated", now.frames_repeated, m_start.frames_repeated);
     put("shown", now.frames_shown, m_start.frames_shown);
+    put("put", now.frames_put, m_start.frames_put);
     put("clears_out", now.clears_left_out, m_start.clears_left_out);
     put("tiles_drawn", now.tiles_drawn, m_start.tiles_drawn);
     put("tile_forgets", now.tile_forgets, m_start.tile_forgets);
@@ -436,6 +437,7 @@ int main(int argc, char** argv) {
       options.leave_out_clears = !off("leave_out_clears");
       options.skip_repeats = !off("skip_repeats");
       options.window_order = !off("window_order");
+      options.shared_picture = !off("shared_picture");
     }
     argc = kept;
     if (qw::DisplayManager::getInstance().getCellScale() != 8 * window_scale)

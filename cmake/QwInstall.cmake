@@ -40,10 +40,10 @@ file(RELATIVE_PATH QW_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /pr
 string(REGEX REPLACE "/$" "" QW_PC_TO_PREFIX "${QW_PC_TO_PREFIX}")
 if(QW_SFML_MAJOR EQUAL 3)
   set(QW_PC_SFML "sfml-graphics >= 3.0, sfml-graphics < 4, sfml-window, sfml-system, sfml-audio")
-  set(QW_PC_PRIVATE "sndfile, gl, x11, xrandr, x11-xcb, xcb")
+  set(QW_PC_PRIVATE "sndfile, gl, x11, xrandr, x11-xcb, xcb, xcb-shm")
 else()
   set(QW_PC_SFML "sfml-graphics >= 2.5, sfml-graphics < 3, sfml-window, sfml-system, sfml-audio")
-  set(QW_PC_PRIVATE "sndfile, gl, x11, xrandr, x11-xcb, xcb, openal")
+  set(QW_PC_PRIVATE "sndfile, gl, x11, xrandr, x11-xcb, xcb, xcb-shm, openal")
 endif()
 configure_file(cmake/qw.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qw.pc @ONLY)
 # qw-flat: qw with the old include spelling, #include "GameManager.h".

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsfml-dev libsndfile1-dev libmpg123-dev libopenal-dev libx11-dev libxrandr-dev libx11-xcb-dev
+  libsfml-dev libsndfile1-dev libmpg123-dev libopenal-dev libx11-dev libxrandr-dev libx11-xcb-dev libxcb-shm0-dev
   fonts-3270
   fonts-glasstty fonts-misaki fonts-proggy
   libgtest-dev libbenchmark-dev clang-format-14 clang-14 libclang-rt-14-dev libtcod-dev doxygen

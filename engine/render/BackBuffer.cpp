@@ -78,4 +78,11 @@ void BackBuffer::present() {
   m_state = State::UNKNOWN;
 }
 
+void BackBuffer::shownElsewhere(const std::vector<Cell>& cells) {
+  m_p_counters->frames_shown++;
+  m_is_shown_known = true;
+  m_shown.assign(cells.begin(), cells.end());
+  m_shown_clear = m_clear_color;
+}
+
 }  // namespace qw

@@ -66,6 +66,9 @@ class BackBuffer {
   void windowExposed() { m_must_show = true; }
   // Settles the clear and shows the back buffer.
   void present();
+  // The frame `cells` was shown on the clear colour without the back buffer
+  // (put into the window by other means): the buffer stays as it is.
+  void shownElsewhere(const std::vector<Cell>& cells);
 
  private:
   sf::RenderWindow* m_p_window = nullptr;

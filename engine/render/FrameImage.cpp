@@ -26,8 +26,8 @@ bool FrameImage::prepare(sf::RenderTarget& target, const CellGeometry& geometry,
   m_is_ready = true;
   m_tiles.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(rows), TRANSPARENT);
   m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  m_changed_y0 = 0;
-  m_changed_y1 = height;
+  m_changed_y0 = m_shown_y0 = 0;
+  m_changed_y1 = m_shown_y1 = height;
   return true;
 }
 
@@ -59,6 +59,8 @@ void FrameImage::compose(std::size_t index, const std::uint32_t* pixels) {
   }
   m_changed_y0 = std::min(m_changed_y0, y0);
   m_changed_y1 = std::max(m_changed_y1, y1);
+  m_shown_y0 = std::min(m_shown_y0, y0);
+  m_shown_y1 = std::max(m_shown_y1, y1);
 }
 
 bool FrameImage::draw(sf::RenderTarget& target, bool blend) {

@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +52,17 @@ class FrameImage {
   // replaces every pixel. True when drawn as a copy of texels.
   bool draw(sf::RenderTarget& target, bool blend);
 
+  // The picture's pixels, rows of the grid's width, and the band of rows
+  // [y0, y1) composed since the last call of takeShownBand() (for a copy of
+  // the picture kept elsewhere: the window's, see SharedPicture).
+  const std::uint32_t* data() const { return m_pixels.data(); }
+  std::array<int, 2> takeShownBand() {
+    const std::array<int, 2> band = {m_shown_y0, m_shown_y1};
+    m_shown_y0 = m_geometry.window_height;
+    m_shown_y1 = 0;
+    return band;
+  }
+
   // Slots composed and pixel rows uploaded since prepare().
   std::uint64_t composedSlots() const { return m_composed_slots; }
   std::uint64_t uploadedRows() const { return m_uploaded_rows; }
@@ -65,6 +77,7 @@ class FrameImage {
   std::vector<int> m_tiles;            // by slot, the tile it holds
   std::vector<std::uint32_t> m_pixels;
   int m_changed_y0 = 0, m_changed_y1 = 0;  // pixel rows to upload
+  int m_shown_y0 = 0, m_shown_y1 = 0;      // pixel rows composed since takeShownBand()
   PictureTexture m_texture;
   bool m_is_ready = false;
   std::uint64_t m_composed_slots = 0, m_uploaded_rows = 0;

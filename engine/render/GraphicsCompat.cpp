@@ -1,5 +1,7 @@
 #include "render/GraphicsCompat.h"
 
+#include <cmath>
+
 namespace qw {
 
 #if SFML_VERSION_MAJOR >= 3
@@ -58,6 +60,12 @@ sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
   return image.getPixel(sf::Vector2u(x, y));
 }
+unsigned long nativeWindow(const sf::Window& window) {
+  return static_cast<unsigned long>(window.getNativeHandle());
+}
+float rotationDegrees(const sf::View& view) {
+  return view.getRotation().asDegrees();
+}
 
 #else
 
@@ -97,7 +105,26 @@ sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y) {
   return image.getPixel(x, y);
 }
+unsigned long nativeWindow(const sf::Window& window) {
+  return static_cast<unsigned long>(window.getSystemHandle());
+}
+float rotationDegrees(const sf::View& view) {
+  return view.getRotation();
+}
 
 #endif
+
+bool pixelOrigin(const sf::RenderWindow& window, sf::Vector2i* p_origin) {
+  const sf::View& view = window.getView();
+  const sf::Vector2u size = window.getSize();
+  const sf::FloatRect full(sf::Vector2f(0, 0), sf::Vector2f(1, 1));
+  if (view.getViewport() != full || view.getSize() != sf::Vector2f(size) ||
+      std::fmod(rotationDegrees(view), 360.0f) != 0)
+    return false;
+  const sf::Vector2f corner = view.getSize() / 2.0f - view.getCenter();
+  *p_origin = sf::Vector2i(static_cast<int>(std::lround(corner.x)),
+                           static_cast<int>(std::lround(corner.y)));
+  return true;
+}
 
 }  // namespace qw

@@ -50,4 +50,12 @@ sf::Sprite makeSprite(const sf::Texture& texture, const std::array<int, 4>& rect
 
 sf::Color pixelAt(const sf::Image& image, unsigned int x, unsigned int y);
 
+// The window's id in the window system (an X window).
+unsigned long nativeWindow(const sf::Window& window);
+// Where the view of `window` puts point (0, 0), in whole window pixels, when
+// one unit of it is one pixel of the whole window (no zoom, rotation or
+// viewport of its own); false otherwise.
+bool pixelOrigin(const sf::RenderWindow& window, sf::Vector2i* p_origin);
+float rotationDegrees(const sf::View& view);
+
 }  // namespace qw

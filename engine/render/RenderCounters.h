@@ -23,6 +23,7 @@ struct RenderCounters {
   std::uint64_t frames_painted = 0;   // painted into the back buffer
   std::uint64_t frames_repeated = 0;  // the frame on screen again: neither painted nor shown
   std::uint64_t frames_shown = 0;     // shown in the window
+  std::uint64_t frames_put = 0;       // of those, put as the grid's picture (no back buffer)
   std::uint64_t clears_left_out = 0;  // clears not done: the grid painted every pixel
   // Tiles.
   std::uint64_t tiles_drawn = 0;   // drawn into the atlas (new, or again after it grew)

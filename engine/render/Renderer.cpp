@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "SharedPicture.h"
 #include "render/BackBuffer.h"
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
 #include "render/GlyphCache.h"
+#include "render/GraphicsCompat.h"
 #include "render/OverlayPainter.h"
 #include "render/PaintContext.h"
 #include "render/SpillPainter.h"
@@ -34,8 +36,14 @@ struct Renderer::Impl {
   FrameImage image;
   SpillPainter spills;
   OverlayPainter overlay;
+  SharedPicture shared;
   RenderCounters counters;
   RenderOptions options;
+  // The window shows the shared picture as last put, its margins filled with
+  // `margin_color` (else the next put is whole).
+  bool window_known = false;
+  Color margin_color = BLACK;
+  sf::Vector2i corner;          // the grid's top left pixel in the window
   bool is_ready = false;        // the atlas prepared (or tried) and the grid set for it
   bool fills_window = true;     // the grid's pixels are all the window's (no margins)
   std::vector<int> slot_tiles;  // by grid slot, its tile's slot in the atlas
@@ -50,6 +58,8 @@ struct Renderer::Impl {
 
   // For the same window as before, or one after detach().
   void reset() {
+    shared.release();
+    window_known = false;
     atlas.release();
     last_tiles.clear();
     glyphs.attach(context.p_font, context.geometry);
@@ -90,6 +100,11 @@ struct Renderer::Impl {
       }
       atlas.prepare(context.geometry, *context.p_font, image.getOrder());
     }
+    window_known = false;
+    shared.release();
+    if (options.shared_picture && atlas.isReady() && image.getOrder() == PixelOrder::Bgra)
+      shared.attach(nativeWindow(*context.p_window), context.geometry.window_width,
+                    context.geometry.window_height);
     // The grid's pixels: the window's view may place them in margins.
     context.window_px = {0, 0, static_cast<float>(context.geometry.window_width),
                          static_cast<float>(context.geometry.window_height)};
@@ -106,6 +121,14 @@ struct Renderer::Impl {
   // as it is.
   void paintGrid(const std::vector<Cell>& cells) {
     const bool on_clear = buffer.isBlank();
+    composeGrid(cells, on_clear);
+    buffer.beforeDraw(on_clear && fills_window);
+    if (image.draw(*context.p_window, !on_clear))
+      counters.pictures_copied++;
+  }
+
+  // Sets the picture's slots to the tiles of the grid (see paintGrid()).
+  void composeGrid(const std::vector<Cell>& cells, bool on_clear) {
     if (!setSlots(cells, on_clear, false)) {
       // Every slot taken: the tiles of other frames go, this frame's fit.
       atlas.forget();
@@ -118,9 +141,6 @@ struct Renderer::Impl {
       const int slot = slot_tiles[i];
       image.set(i, slot, slot == FrameImage::TRANSPARENT ? nullptr : atlas.pixels(slot));
     }
-    buffer.beforeDraw(on_clear && fills_window);
-    if (image.draw(*context.p_window, !on_clear))
-      counters.pictures_copied++;
   }
 
   // Each grid slot's tile slot in the atlas. False,
@@ -164,27 +184,107 @@ struct Renderer::Impl {
     return true;
   }
 
-  void paint(const std::vector<Cell>& cells) {
+  // Sorts the frame into the grid and the overlay.
+  void sort(const std::vector<Cell>& cells) {
     prepare();
-    counters.frames_painted++;
-    const std::uint64_t drawn = atlas.getDrawCount(), composed = image.composedSlots(),
-                        uploaded = image.uploadedRows();
-    const int forgets = atlas.getForgetCount();
     grid.sort(cells);
     counters.cells_tiled += grid.gridCells();
     counters.cells_hidden += grid.hiddenCells();
     counters.cells_dropped += grid.droppedCells();
+  }
+
+  // What the picture and the atlas did since `before` was taken.
+  struct Marks {
+    std::uint64_t drawn, composed, uploaded;
+    int forgets;
+  };
+  Marks marks() const {
+    return {atlas.getDrawCount(), image.composedSlots(), image.uploadedRows(),
+            atlas.getForgetCount()};
+  }
+  void count(const Marks& before) {
+    counters.tiles_drawn += atlas.getDrawCount() - before.drawn;
+    // The picture counts since it was made (the frame's sort may make it).
+    counters.slots_composed +=
+        image.composedSlots() - std::min(before.composed, image.composedSlots());
+    counters.rows_uploaded +=
+        image.uploadedRows() - std::min(before.uploaded, image.uploadedRows());
+    counters.tile_forgets += static_cast<std::uint64_t>(atlas.getForgetCount() - before.forgets);
+  }
+
+  // Paints the sorted frame into the back buffer.
+  void paintSorted(const std::vector<Cell>& cells) {
+    counters.frames_painted++;
+    const Marks before = marks();
     if (grid.gridCells() > 0) {
       paintGrid(cells);
       spills.paint(context, cells, grid);
     }
     overlay.paint(context, cells, grid.overlay());
     buffer.addPainted(cells);
-    counters.tiles_drawn += atlas.getDrawCount() - drawn;
-    // The picture counts since it was made (the frame's sort may make it).
-    counters.slots_composed += image.composedSlots() - std::min(composed, image.composedSlots());
-    counters.rows_uploaded += image.uploadedRows() - std::min(uploaded, image.uploadedRows());
-    counters.tile_forgets += static_cast<std::uint64_t>(atlas.getForgetCount() - forgets);
+    count(before);
+  }
+
+  // Whether the sorted frame, on a blank buffer, can be shown by putting the
+  // grid's picture into the window (SharedPicture): all of it lies in the
+  // picture, and the window's view draws the picture's pixels onto whole
+  // pixels of the window.
+  // The grid's corner in the window's pixels is found on the way.
+  bool canPut() {
+    return shared.isReady() && buffer.isBlank() && grid.overlay().empty() &&
+           grid.spills().empty() && pixelOrigin(*context.p_window, &corner);
+  }
+
+  // Shows the sorted frame by putting the picture's changed rows (all of it,
+  // and the margins around it, when the window's pixels are not known) into
+  // the window. Falls back on the back buffer when the window refuses.
+  void put(const std::vector<Cell>& cells) {
+    const Marks before = marks();
+    composeGrid(cells, true);
+    count(before);
+    const std::array<int, 2> band = image.takeShownBand();
+    const Color clear = buffer.getClearColor();
+    const int width = shared.getWidth(), height = shared.getHeight();
+    std::uint32_t* p_pixels = shared.pixels();
+    bool put = p_pixels != nullptr;
+    if (put && (!window_known || margin_color != clear)) {
+      const sf::Vector2u size = context.p_window->getSize();
+      const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+      const sf::Color c = paletteColor(clear);
+      const std::uint32_t rgb = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+      put = shared.fill(0, 0, w, corner.y, rgb) &&
+            shared.fill(0, corner.y + height, w, h - corner.y - height, rgb) &&
+            shared.fill(0, corner.y, corner.x, height, rgb) &&
+            shared.fill(corner.x + width, corner.y, w - corner.x - width, height, rgb);
+      std::copy(image.data(), image.data() + static_cast<std::size_t>(width) * height, p_pixels);
+      put = put && shared.put(corner.x, corner.y, 0, height);
+    } else if (put && band[0] < band[1]) {
+      const std::size_t row = static_cast<std::size_t>(width);
+      std::copy(image.data() + band[0] * row, image.data() + band[1] * row,
+                p_pixels + band[0] * row);
+      put = shared.put(corner.x, corner.y, band[0], band[1]);
+    }
+    if (!put) {
+      paintSorted(cells);
+      buffer.present();
+      window_known = false;
+      return;
+    }
+    window_known = true;
+    margin_color = clear;
+    counters.frames_put++;
+    buffer.shownElsewhere(cells);
+  }
+
+  void show(const std::vector<Cell>& cells) {
+    sort(cells);
+    if (canPut()) {
+      put(cells);
+      return;
+    }
+    paintSorted(cells);
+    buffer.present();
+    window_known = false;
   }
 };
 
@@ -206,6 +306,8 @@ void Renderer::attach(sf::RenderWindow& window, const sf::Font& font,
 
 void Renderer::detach() {
   Impl& impl = *m_p_impl;
+  impl.shared.release();
+  impl.window_known = false;
   impl.atlas.release();
   impl.image.release();
   impl.glyphs.release();
@@ -230,17 +332,16 @@ void Renderer::paint(const std::vector<Cell>& cells) {
   Impl& impl = *m_p_impl;
   if (impl.context.p_window == nullptr || cells.empty())
     return;  // the back buffer and the last frame stay as they are
-  impl.paint(cells);
+  impl.sort(cells);
+  impl.paintSorted(cells);
 }
 
 void Renderer::present(const std::vector<Cell>& cells, Color next_clear) {
   Impl& impl = *m_p_impl;
   if (impl.context.p_window == nullptr)
     return;
-  if (!impl.buffer.repeatsShown(cells, impl.options.skip_repeats ? MAX_UNSHOWN_REPEATS : 0)) {
-    paint(cells);
-    impl.buffer.present();
-  }
+  if (!impl.buffer.repeatsShown(cells, impl.options.skip_repeats ? MAX_UNSHOWN_REPEATS : 0))
+    impl.show(cells);
   impl.buffer.clear(next_clear);
 }
 
@@ -261,6 +362,7 @@ void Renderer::invalidate() {
 
 void Renderer::windowExposed() {
   m_p_impl->buffer.windowExposed();
+  m_p_impl->window_known = false;
 }
 
 }  // namespace qw

@@ -24,6 +24,7 @@ struct RenderOptions {
   bool skip_repeats = true;      // the frame on screen not painted nor shown again
   bool window_order =
       true;  // the grid's picture in the window's pixel order, copied (PictureTexture)
+  bool shared_picture = true;  // frames all in the picture put into the window (SharedPicture)
 };
 
 // Paints frames of cells into the back buffer of a window, looking exactly as

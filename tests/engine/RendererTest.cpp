@@ -76,6 +76,7 @@ RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
   d.frames_painted = now.frames_painted - before.frames_painted;
   d.frames_repeated = now.frames_repeated - before.frames_repeated;
   d.frames_shown = now.frames_shown - before.frames_shown;
+  d.frames_put = now.frames_put - before.frames_put;
   d.clears_left_out = now.clears_left_out - before.clears_left_out;
   d.tiles_drawn = now.tiles_drawn - before.tiles_drawn;
   d.tile_forgets = now.tile_forgets - before.tile_forgets;
@@ -493,7 +494,7 @@ TEST_F(RendererTest, RepeatsFollowTheClearColourTheFrameWasShownOn) {
     const RenderCounters d = since(start, counters());
     EXPECT_EQ(d.frames_shown, step.shown);
     EXPECT_EQ(d.frames_repeated, step.repeated);
-    EXPECT_EQ(d.frames_painted, step.shown);
+    EXPECT_EQ(d.frames_painted + d.frames_put, step.shown);
   }
   // Another frame is never a repeat.
   m_renderer.present(block(300, 2, 2, 'y'), qw::BLACK);
