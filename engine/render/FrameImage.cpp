@@ -26,7 +26,6 @@ bool FrameImage::prepare(sf::RenderTarget& target, const CellGeometry& geometry,
   m_is_ready = true;
   m_tiles.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(rows), TRANSPARENT);
   m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  m_p_pixels = m_pixels.data();
   m_changed_y0 = m_shown_y0 = 0;
   m_changed_y1 = m_shown_y1 = height;
   return true;
@@ -38,31 +37,6 @@ void FrameImage::release() {
   m_tiles.clear();
   m_pixels.clear();
   m_pixels.shrink_to_fit();
-  m_p_pixels = nullptr;
-}
-
-void FrameImage::setStore(std::uint32_t* p_store) {
-  if (p_store == m_p_pixels)
-    return;
-  if (!m_is_ready) {
-    m_p_pixels = nullptr;
-    return;
-  }
-  const std::size_t size = static_cast<std::size_t>(m_geometry.window_width) *
-                           static_cast<std::size_t>(m_geometry.window_height);
-  if (p_store != nullptr) {
-    std::copy(m_p_pixels, m_p_pixels + size, p_store);
-    m_p_pixels = p_store;
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
-    return;
-  }
-  // The store is gone with its pixels: every slot is composed again.
-  m_pixels.assign(size, 0);
-  m_p_pixels = m_pixels.data();
-  forget();
-  m_changed_y0 = m_shown_y0 = 0;
-  m_changed_y1 = m_shown_y1 = m_geometry.window_height;
 }
 
 void FrameImage::compose(std::size_t index, const std::uint32_t* pixels) {
@@ -77,7 +51,7 @@ void FrameImage::compose(std::size_t index, const std::uint32_t* pixels) {
     return;
   const std::size_t run = static_cast<std::size_t>(x1 - x0);
   for (int y = y0; y < y1; y++) {
-    std::uint32_t* p_out = m_p_pixels + static_cast<std::size_t>(y) * width + x0;
+    std::uint32_t* p_out = m_pixels.data() + static_cast<std::size_t>(y) * width + x0;
     if (pixels == nullptr)
       std::fill(p_out, p_out + run, 0u);
     else
@@ -94,7 +68,7 @@ bool FrameImage::draw(sf::RenderTarget& target, bool blend) {
     return false;
   const std::size_t width = static_cast<std::size_t>(m_geometry.window_width);
   if (m_changed_y0 < m_changed_y1) {
-    m_texture.update(target, m_p_pixels + static_cast<std::size_t>(m_changed_y0) * width,
+    m_texture.update(target, m_pixels.data() + static_cast<std::size_t>(m_changed_y0) * width,
                      m_changed_y0, m_changed_y1 - m_changed_y0);
     m_uploaded_rows += static_cast<std::uint64_t>(m_changed_y1 - m_changed_y0);
   }

@@ -55,12 +55,7 @@ class FrameImage {
   // The picture's pixels, rows of the grid's width, and the band of rows
   // [y0, y1) composed since the last call of takeShownBand() (for a copy of
   // the picture kept elsewhere: the window's, see SharedPicture).
-  const std::uint32_t* data() const { return m_p_pixels; }
-  // Keeps the picture in `p_store` (its pixels copied there; window-sized,
-  // owned by the caller) from now on, or again in memory of its own (null:
-  // the store is gone, so every slot is composed again).
-  void setStore(std::uint32_t* p_store);
-  bool hasStore() const { return m_p_pixels != nullptr && m_p_pixels != m_pixels.data(); }
+  const std::uint32_t* data() const { return m_pixels.data(); }
   std::array<int, 2> takeShownBand() {
     const std::array<int, 2> band = {m_shown_y0, m_shown_y1};
     m_shown_y0 = m_geometry.window_height;
@@ -81,7 +76,6 @@ class FrameImage {
   int m_origin_x = 0, m_origin_y = 0;  // the first slot's top left pixel
   std::vector<int> m_tiles;            // by slot, the tile it holds
   std::vector<std::uint32_t> m_pixels;
-  std::uint32_t* m_p_pixels = nullptr;     // m_pixels' or the store's
   int m_changed_y0 = 0, m_changed_y1 = 0;  // pixel rows to upload
   int m_shown_y0 = 0, m_shown_y1 = 0;      // pixel rows composed since takeShownBand()
   PictureTexture m_texture;

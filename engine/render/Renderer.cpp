@@ -59,7 +59,6 @@ struct Renderer::Impl {
   // For the same window as before, or one after detach().
   void reset() {
     shared.release();
-    followShared();
     window_known = false;
     atlas.release();
     last_tiles.clear();
@@ -103,11 +102,9 @@ struct Renderer::Impl {
     }
     window_known = false;
     shared.release();
-    followShared();
     if (options.shared_picture && atlas.isReady() && image.getOrder() == PixelOrder::Bgra)
-      if (shared.attach(nativeWindow(*context.p_window), context.geometry.window_width,
-                        context.geometry.window_height))
-        image.setStore(shared.pixels());  // composed where the X server reads it
+      shared.attach(nativeWindow(*context.p_window), context.geometry.window_width,
+                    context.geometry.window_height);
     // The grid's pixels: the window's view may place them in margins.
     context.window_px = {0, 0, static_cast<float>(context.geometry.window_width),
                          static_cast<float>(context.geometry.window_height)};
@@ -190,7 +187,6 @@ struct Renderer::Impl {
   // Sorts the frame into the grid and the overlay.
   void sort(const std::vector<Cell>& cells) {
     prepare();
-    followShared();
     grid.sort(cells);
     counters.cells_tiled += grid.gridCells();
     counters.cells_hidden += grid.hiddenCells();
@@ -249,8 +245,9 @@ struct Renderer::Impl {
     const std::array<int, 2> band = image.takeShownBand();
     const Color clear = buffer.getClearColor();
     const int width = shared.getWidth(), height = shared.getHeight();
-    bool put = true;
-    if (!window_known || margin_color != clear) {
+    std::uint32_t* p_pixels = shared.pixels();
+    bool put = p_pixels != nullptr;
+    if (put && (!window_known || margin_color != clear)) {
       const sf::Vector2u size = context.p_window->getSize();
       const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
       const sf::Color c = paletteColor(clear);
@@ -258,13 +255,16 @@ struct Renderer::Impl {
       put = shared.fill(0, 0, w, corner.y, rgb) &&
             shared.fill(0, corner.y + height, w, h - corner.y - height, rgb) &&
             shared.fill(0, corner.y, corner.x, height, rgb) &&
-            shared.fill(corner.x + width, corner.y, w - corner.x - width, height, rgb) &&
-            shared.put(corner.x, corner.y, 0, height);
-    } else if (band[0] < band[1]) {
+            shared.fill(corner.x + width, corner.y, w - corner.x - width, height, rgb);
+      std::copy(image.data(), image.data() + static_cast<std::size_t>(width) * height, p_pixels);
+      put = put && shared.put(corner.x, corner.y, 0, height);
+    } else if (put && band[0] < band[1]) {
+      const std::size_t row = static_cast<std::size_t>(width);
+      std::copy(image.data() + band[0] * row, image.data() + band[1] * row,
+                p_pixels + band[0] * row);
       put = shared.put(corner.x, corner.y, band[0], band[1]);
     }
     if (!put) {
-      followShared();
       paintSorted(cells);
       buffer.present();
       window_known = false;
@@ -274,16 +274,6 @@ struct Renderer::Impl {
     margin_color = clear;
     counters.frames_put++;
     buffer.shownElsewhere(cells);
-  }
-
-  // Before the picture is written: waits until the X server has read the
-  // last put from it, and keeps it in memory of its own again when the
-  // shared picture is gone (the window refused it).
-  void followShared() {
-    if (shared.isReady())
-      shared.pixels();
-    if (!shared.isReady() && image.hasStore())
-      image.setStore(nullptr);
   }
 
   void show(const std::vector<Cell>& cells) {
@@ -318,8 +308,8 @@ void Renderer::detach() {
   Impl& impl = *m_p_impl;
   impl.shared.release();
   impl.window_known = false;
-  impl.image.release();
   impl.atlas.release();
+  impl.image.release();
   impl.glyphs.release();
   impl.buffer.attach(nullptr, &impl.counters);
   impl.context.p_window = nullptr;
