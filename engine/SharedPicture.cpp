@@ -93,8 +93,8 @@ bool SharedPicture::attach(unsigned long window, int width, int height) {
   }
   m_p_pixels = static_cast<std::uint32_t*>(p_memory);
   m_segment = xcb_generate_id(p_x);
-  xcb_generic_error_t* p_error =
-      xcb_request_check(p_x, xcb_shm_attach_checked(p_x, m_segment, static_cast<std::uint32_t>(m_shm_id), 0));
+  xcb_generic_error_t* p_error = xcb_request_check(
+      p_x, xcb_shm_attach_checked(p_x, m_segment, static_cast<std::uint32_t>(m_shm_id), 0));
   // Gone once both sides let go of it, even if this process dies.
   shmctl(m_shm_id, IPC_RMID, nullptr);
   if (p_error != nullptr) {
@@ -191,7 +191,8 @@ bool SharedPicture::fill(int x, int y, int width, int height, std::uint32_t rgb)
   xcb_connection_t* p_x = connection(m_p_connection);
   xcb_change_gc(p_x, m_gc, XCB_GC_FOREGROUND, &rgb);
   const xcb_rectangle_t box = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                               static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+                               static_cast<std::uint16_t>(width),
+                               static_cast<std::uint16_t>(height)};
   xcb_poly_fill_rectangle(p_x, m_window, m_gc, 1, &box);
   return true;
 }

@@ -66,14 +66,15 @@ class SharedPictureTest : public ::testing::Test {
     m_p_window.reset();
     m_width = 1024 + 2 * margin;
     m_height = 768 + 2 * margin;
-    m_p_window = qw::makeWindow(sf::Vector2u(static_cast<unsigned int>(m_width),
-                                             static_cast<unsigned int>(m_height)),
-                                "SharedPictureTest");
+    m_p_window = qw::makeWindow(
+        sf::Vector2u(static_cast<unsigned int>(m_width), static_cast<unsigned int>(m_height)),
+        "SharedPictureTest");
     ASSERT_TRUE(m_p_window->isOpen()) << "needs an X server (xvfb-run)";
     qw::DisplayPlatform::keepGlDriverLoaded();
     m_p_window->setPosition(sf::Vector2i(0, 0));  // all of it on the screen, to be read
-    sf::View view(sf::FloatRect(sf::Vector2f(static_cast<float>(-margin), static_cast<float>(-margin)),
-                                sf::Vector2f(static_cast<float>(m_width), static_cast<float>(m_height))));
+    sf::View view(
+        sf::FloatRect(sf::Vector2f(static_cast<float>(-margin), static_cast<float>(-margin)),
+                      sf::Vector2f(static_cast<float>(m_width), static_cast<float>(m_height))));
     m_p_window->setView(view);
     if (m_font.getInfo().family.empty()) {
       ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
@@ -156,7 +157,8 @@ TEST_F(SharedPictureTest, OnlyFramesWhollyInThePictureOnABlankBufferArePut) {
   const Case cases[] = {
       {"cells on the grid", text, false, true, true},
       {"no cells: the clear colour", {}, false, true, true},
-      {"a cell off the pixel grid: the overlay", text + block(1, 40.5f, 30, 'o'), false, true, false},
+      {"a cell off the pixel grid: the overlay", text + block(1, 40.5f, 30, 'o'), false, true,
+       false},
       {"a caller's own drawing", text, true, true, false},
       {"switched off", text, false, false, false},
   };
