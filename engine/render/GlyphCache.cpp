@@ -128,4 +128,23 @@ bool GlyphCache::probe(char32_t code, Entry& e, TileAtlas& atlas) {
   return !spills;
 }
 
+GlyphReach GlyphCache::reach(char32_t code, TileAtlas& atlas) {
+  const GlyphQuad& q = quad(code);
+  GlyphReach g;
+  g.reach = q.reach;
+  if (!atlas.isReady() || !q.fits_slot)
+    return g;
+  staysInCell(code, atlas);
+  g.tiles = !tileDiffers(code);
+  const PixelBox& lit = inkBox(code);
+  const PixelBox o = m_geometry.rectangleCover(Vector(0, 0));
+  const float w = m_geometry.cellWidth(), h = m_geometry.cellHeight();
+  if (!lit.isEmpty())
+    g.slots = {std::min(floorToInt((lit.x0 - o.x0) / w), 0),
+               std::max(floorToInt((lit.x1 - 1 - o.x0) / w), 0),
+               std::min(floorToInt((lit.y0 - o.y0) / h), 0),
+               std::max(floorToInt((lit.y1 - 1 - o.y0) / h), 0)};
+  return g;
+}
+
 }  // namespace qw

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "render/CellGeometry.h"
+#include "render/CellGrid.h"
 #include "render/PixelBox.h"
 
 namespace qw {
@@ -47,6 +48,10 @@ class GlyphCache {
   void release();
 
   const GlyphQuad& quad(char32_t code) { return entry(code).quad; }
+  // What the cell grid needs of a glyph: its reach, and, when it may tile,
+  // whether its tile looks as it does (probed, see staysInCell()) and the
+  // slots its ink covers.
+  GlyphReach reach(char32_t code, TileAtlas& atlas);
   const sf::Texture& page() const { return m_p_font->getTexture(m_geometry.glyphSize()); }
 
   // Whether the glyph's ink, at whole pixels, lies inside the cell's

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "SharedPicture.h"
 #include "render/BackBuffer.h"
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
 #include "render/GlyphCache.h"
-#include "render/GraphicsCompat.h"
 #include "render/OverlayPainter.h"
 #include "render/PaintContext.h"
+#include "render/PicturePut.h"
 #include "render/SpillPainter.h"
 #include "render/TileAtlas.h"
 
@@ -36,14 +35,9 @@ struct Renderer::Impl {
   FrameImage image;
   SpillPainter spills;
   OverlayPainter overlay;
-  SharedPicture shared;
+  PicturePut putter;
   RenderCounters counters;
   RenderOptions options;
-  // The window shows the shared picture as last put, its margins filled with
-  // `margin_color` (else the next put is whole).
-  bool window_known = false;
-  Color margin_color = BLACK;
-  sf::Vector2i corner;          // the grid's top left pixel in the window
   bool is_ready = false;        // the atlas prepared (or tried) and the grid set for it
   bool fills_window = true;     // the grid's pixels are all the window's (no margins)
   std::vector<int> slot_tiles;  // by grid slot, its tile's slot in the atlas
@@ -58,35 +52,13 @@ struct Renderer::Impl {
 
   // For the same window as before, or one after detach().
   void reset() {
-    shared.release();
-    window_known = false;
+    putter.release();
     atlas.release();
     last_tiles.clear();
     glyphs.attach(context.p_font, context.geometry);
     buffer.attach(context.p_window, &counters);
     counters = RenderCounters();
     is_ready = false;
-  }
-
-  // What the grid needs of a glyph: its reach, and, when it may tile, whether
-  // its tile looks as it does (the ink probe) and the slots its ink covers.
-  GlyphReach learn(char32_t ch) {
-    const GlyphQuad& q = glyphs.quad(ch);
-    GlyphReach g;
-    g.reach = q.reach;
-    if (!atlas.isReady() || !q.fits_slot)
-      return g;
-    glyphs.staysInCell(ch, atlas);
-    g.tiles = !glyphs.tileDiffers(ch);
-    const PixelBox& lit = glyphs.inkBox(ch);
-    const PixelBox o = context.geometry.rectangleCover(Vector(0, 0));
-    const float w = context.geometry.cellWidth(), h = context.geometry.cellHeight();
-    if (!lit.isEmpty())
-      g.slots = {std::min(floorToInt((lit.x0 - o.x0) / w), 0),
-                 std::max(floorToInt((lit.x1 - 1 - o.x0) / w), 0),
-                 std::min(floorToInt((lit.y0 - o.y0) / h), 0),
-                 std::max(floorToInt((lit.y1 - 1 - o.y0) / h), 0)};
-    return g;
   }
 
   void prepare() {
@@ -100,11 +72,9 @@ struct Renderer::Impl {
       }
       atlas.prepare(context.geometry, *context.p_font, image.getOrder());
     }
-    window_known = false;
-    shared.release();
+    putter.release();
     if (options.shared_picture && atlas.isReady() && image.getOrder() == PixelOrder::Bgra)
-      shared.attach(nativeWindow(*context.p_window), context.geometry.window_width,
-                    context.geometry.window_height);
+      putter.attach(*context.p_window, context.geometry);
     // The grid's pixels: the window's view may place them in margins.
     context.window_px = {0, 0, static_cast<float>(context.geometry.window_width),
                          static_cast<float>(context.geometry.window_height)};
@@ -112,7 +82,7 @@ struct Renderer::Impl {
     fills_window = static_cast<int>(size.x) == context.geometry.window_width &&
                    static_cast<int>(size.y) == context.geometry.window_height;
     grid.reset(context.geometry, options.tiles && atlas.isReady(),
-               [this](char32_t ch) { return learn(ch); });
+               [this](char32_t ch) { return glyphs.reach(ch, atlas); });
   }
 
   // Draws the grid's picture over the whole window: on a buffer taken as
@@ -184,94 +154,58 @@ struct Renderer::Impl {
     return true;
   }
 
+  // What the picture and the atlas had done when the frame's sort began.
+  std::uint64_t drawn_before = 0, composed_before = 0, uploaded_before = 0;
+  int forgets_before = 0;
+
   // Sorts the frame into the grid and the overlay.
   void sort(const std::vector<Cell>& cells) {
     prepare();
+    drawn_before = atlas.getDrawCount();
+    composed_before = image.composedSlots();
+    uploaded_before = image.uploadedRows();
+    forgets_before = atlas.getForgetCount();
     grid.sort(cells);
     counters.cells_tiled += grid.gridCells();
     counters.cells_hidden += grid.hiddenCells();
     counters.cells_dropped += grid.droppedCells();
   }
-
-  // What the picture and the atlas did since `before` was taken.
-  struct Marks {
-    std::uint64_t drawn, composed, uploaded;
-    int forgets;
-  };
-  Marks marks() const {
-    return {atlas.getDrawCount(), image.composedSlots(), image.uploadedRows(),
-            atlas.getForgetCount()};
-  }
-  void count(const Marks& before) {
-    counters.tiles_drawn += atlas.getDrawCount() - before.drawn;
-    // The picture counts since it was made (the frame's sort may make it).
-    counters.slots_composed +=
-        image.composedSlots() - std::min(before.composed, image.composedSlots());
-    counters.rows_uploaded +=
-        image.uploadedRows() - std::min(before.uploaded, image.uploadedRows());
-    counters.tile_forgets += static_cast<std::uint64_t>(atlas.getForgetCount() - before.forgets);
+  // Counts what the frame sorted last cost the picture and the atlas.
+  void count() {
+    counters.tiles_drawn += atlas.getDrawCount() - drawn_before;
+    counters.slots_composed += image.composedSlots() - composed_before;
+    counters.rows_uploaded += image.uploadedRows() - uploaded_before;
+    counters.tile_forgets += static_cast<std::uint64_t>(atlas.getForgetCount() - forgets_before);
   }
 
   // Paints the sorted frame into the back buffer.
   void paintSorted(const std::vector<Cell>& cells) {
     counters.frames_painted++;
-    const Marks before = marks();
     if (grid.gridCells() > 0) {
       paintGrid(cells);
       spills.paint(context, cells, grid);
     }
     overlay.paint(context, cells, grid.overlay());
     buffer.addPainted(cells);
-    count(before);
   }
 
   // Whether the sorted frame, on a blank buffer, can be shown by putting the
-  // grid's picture into the window (SharedPicture): all of it lies in the
-  // picture, and the window's view draws the picture's pixels onto whole
-  // pixels of the window.
-  // The grid's corner in the window's pixels is found on the way.
+  // grid's picture into the window (PicturePut): all of it lies in the
+  // picture.
   bool canPut() {
-    return shared.isReady() && buffer.isBlank() && grid.overlay().empty() &&
-           grid.spills().empty() && pixelOrigin(*context.p_window, &corner);
+    return putter.isReady() && buffer.isBlank() && grid.overlay().empty() &&
+           grid.spills().empty() && putter.fitsView(*context.p_window);
   }
 
-  // Shows the sorted frame by putting the picture's changed rows (all of it,
-  // and the margins around it, when the window's pixels are not known) into
-  // the window. Falls back on the back buffer when the window refuses.
+  // Shows the sorted frame by putting the picture into the window, or through
+  // the back buffer when the window refuses it.
   void put(const std::vector<Cell>& cells) {
-    const Marks before = marks();
     composeGrid(cells, true);
-    count(before);
-    const std::array<int, 2> band = image.takeShownBand();
-    const Color clear = buffer.getClearColor();
-    const int width = shared.getWidth(), height = shared.getHeight();
-    std::uint32_t* p_pixels = shared.pixels();
-    bool put = p_pixels != nullptr;
-    if (put && (!window_known || margin_color != clear)) {
-      const sf::Vector2u size = context.p_window->getSize();
-      const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-      const sf::Color c = paletteColor(clear);
-      const std::uint32_t rgb = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-      put = shared.fill(0, 0, w, corner.y, rgb) &&
-            shared.fill(0, corner.y + height, w, h - corner.y - height, rgb) &&
-            shared.fill(0, corner.y, corner.x, height, rgb) &&
-            shared.fill(corner.x + width, corner.y, w - corner.x - width, height, rgb);
-      std::copy(image.data(), image.data() + static_cast<std::size_t>(width) * height, p_pixels);
-      put = put && shared.put(corner.x, corner.y, 0, height);
-    } else if (put && band[0] < band[1]) {
-      const std::size_t row = static_cast<std::size_t>(width);
-      std::copy(image.data() + band[0] * row, image.data() + band[1] * row,
-                p_pixels + band[0] * row);
-      put = shared.put(corner.x, corner.y, band[0], band[1]);
-    }
-    if (!put) {
+    if (!putter.put(image, *context.p_window, buffer.getClearColor())) {
       paintSorted(cells);
       buffer.present();
-      window_known = false;
       return;
     }
-    window_known = true;
-    margin_color = clear;
     counters.frames_put++;
     buffer.shownElsewhere(cells);
   }
@@ -280,11 +214,12 @@ struct Renderer::Impl {
     sort(cells);
     if (canPut()) {
       put(cells);
-      return;
+    } else {
+      paintSorted(cells);
+      buffer.present();
+      putter.forgetWindow();
     }
-    paintSorted(cells);
-    buffer.present();
-    window_known = false;
+    count();
   }
 };
 
@@ -306,8 +241,7 @@ void Renderer::attach(sf::RenderWindow& window, const sf::Font& font,
 
 void Renderer::detach() {
   Impl& impl = *m_p_impl;
-  impl.shared.release();
-  impl.window_known = false;
+  impl.putter.release();
   impl.atlas.release();
   impl.image.release();
   impl.glyphs.release();
@@ -334,6 +268,7 @@ void Renderer::paint(const std::vector<Cell>& cells) {
     return;  // the back buffer and the last frame stay as they are
   impl.sort(cells);
   impl.paintSorted(cells);
+  impl.count();
 }
 
 void Renderer::present(const std::vector<Cell>& cells, Color next_clear) {
@@ -362,7 +297,7 @@ void Renderer::invalidate() {
 
 void Renderer::windowExposed() {
   m_p_impl->buffer.windowExposed();
-  m_p_impl->window_known = false;
+  m_p_impl->putter.forgetWindow();
 }
 
 }  // namespace qw
