@@ -3,11 +3,14 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "render/BackBuffer.h"
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
 #include "render/GlyphCache.h"
+#include "render/InkBlend.h"
 #include "render/OverlayPainter.h"
 #include "render/PaintContext.h"
 #include "render/SpillPainter.h"
@@ -47,6 +50,8 @@ struct Renderer::Impl {
   };
   std::vector<LastTile> last_tiles;
   int forget_count = 0;  // the atlas's, when last_tiles was filled
+  std::function<bool()> ink_probe = [] { return InkBlend::probe(); };
+  int ink_blends = -1;  // the probe's answer for this window: 1 yes, 0 no, -1 not asked
 
   // For the same window as before, or one after detach().
   void reset() {
@@ -56,6 +61,7 @@ struct Renderer::Impl {
     buffer.attach(context.p_window, &counters);
     counters = RenderCounters();
     is_ready = false;
+    ink_blends = -1;
   }
 
   // What the grid needs of a glyph: its reach, and, when it may tile, whether
@@ -103,8 +109,8 @@ struct Renderer::Impl {
   // Draws the grid's picture over the whole window: on a buffer taken as
   // cleared a slot without a writer gets a space on the clear colour (so
   // every pixel is painted and no clear is needed), on any other it is left
-  // as it is.
-  void paintGrid(const std::vector<Cell>& cells) {
+  // as it is. True when the spills were blended into it.
+  bool paintGrid(const std::vector<Cell>& cells) {
     const bool on_clear = buffer.isBlank();
     if (!setSlots(cells, on_clear, false)) {
       // Every slot taken: the tiles of other frames go, this frame's fit.
@@ -118,9 +124,19 @@ struct Renderer::Impl {
       const int slot = slot_tiles[i];
       image.set(i, slot, slot == FrameImage::TRANSPARENT ? nullptr : atlas.pixels(slot));
     }
+    // Every slot opaque: the picture's pixels are the window's to blend over.
+    const bool blended = on_clear && options.cpu_spills && !grid.spills().empty() && inkBlends() &&
+                         spills.blend(context, cells, grid, image);
     buffer.beforeDraw(on_clear && fills_window);
     if (image.draw(*context.p_window, !on_clear))
       counters.pictures_copied++;
+    return blended;
+  }
+
+  bool inkBlends() {
+    if (ink_blends < 0)
+      ink_blends = ink_probe() ? 1 : 0;
+    return ink_blends == 1;
   }
 
   // Each grid slot's tile slot in the atlas. False,
@@ -174,10 +190,8 @@ struct Renderer::Impl {
     counters.cells_tiled += grid.gridCells();
     counters.cells_hidden += grid.hiddenCells();
     counters.cells_dropped += grid.droppedCells();
-    if (grid.gridCells() > 0) {
-      paintGrid(cells);
+    if (grid.gridCells() > 0 && !paintGrid(cells))
       spills.paint(context, cells, grid);
-    }
     overlay.paint(context, cells, grid.overlay());
     buffer.addPainted(cells);
     counters.tiles_drawn += atlas.getDrawCount() - drawn;
@@ -220,6 +234,11 @@ void Renderer::setOptions(const RenderOptions& options) {
   m_p_impl->options = options;
   m_p_impl->buffer.setLeavesOutClears(options.leave_out_clears);
   m_p_impl->is_ready = false;
+}
+
+void Renderer::setInkProbe(std::function<bool()> probe) {
+  m_p_impl->ink_probe = std::move(probe);
+  m_p_impl->ink_blends = -1;
 }
 
 const RenderCounters& Renderer::getCounters() const {

@@ -25,6 +25,7 @@
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
 #include "render/GraphicsCompat.h"
+#include "render/InkBlend.h"
 #include "render/PictureTexture.h"
 #include "render/Renderer.h"
 #include "render/TileAtlas.h"
@@ -70,6 +71,7 @@ RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
   d.cells_alone = now.cells_alone - before.cells_alone;
   d.cells_dropped = now.cells_dropped - before.cells_dropped;
   d.spill_pieces = now.spill_pieces - before.spill_pieces;
+  d.spills_blended = now.spills_blended - before.spills_blended;
   d.slots_composed = now.slots_composed - before.slots_composed;
   d.rows_uploaded = now.rows_uploaded - before.rows_uploaded;
   d.pictures_copied = now.pictures_copied - before.pictures_copied;
@@ -349,8 +351,13 @@ TEST_F(RendererTest, InkLeavingItsSlotIsDrawnOverEarlierNeighboursOnly) {
 
 // Each tile is drawn once, when first used; the grid's picture is composed
 // again only in the slots whose tile changed, and only the pixel rows holding
-// them are uploaded. What the back buffer shows follows each change.
+// them are uploaded. What the back buffer shows follows each change. (Spills
+// drawn with GL: slots blended into are composed again, see
+// SlotsHoldingBlendedInkAreComposedAgain.)
 TEST_F(RendererTest, TilesAreDrawnOnceAndOnlyChangedSlotsAreComposedAndUploaded) {
+  qw::RenderOptions gl_spills;
+  gl_spills.cpu_spills = false;
+  m_renderer.setOptions(gl_spills);
   const std::vector<Cell> screen = fullScreen();
   std::vector<Cell> changed = screen;
   changed[10 * 128 + 10] = cell(10, 10, ' ', qw::WHITE, qw::BLUE);  // a tile not used yet
@@ -650,6 +657,158 @@ TEST_F(RendererTest, TheAtlasHoldsTwoScreensOfColourPairsAndForgetsWhenFull) {
     for (int x = 0; x < 1024; x++)
       differing += qwtest::pixel(painted, x, y) != qwtest::pixel(literal, x, y);
   EXPECT_EQ(differing, 0);
+}
+
+int differingPixels(const sf::Image& a, const sf::Image& b) {
+  int differing = 0;
+  for (unsigned int y = 0; y < a.getSize().y; y++)
+    for (unsigned int x = 0; x < a.getSize().x; x++)
+      differing += qw::pixelAt(a, x, y) != qw::pixelAt(b, x, y);
+  return differing;
+}
+
+// Every printable glyph on the grid, apart, its eight neighbours spaces on
+// colours of their own written before it (even code points) or after it
+// (odd): its ink lies over the first and under the second. With `glyphs`
+// false the glyphs' slots hold spaces: their neighbours' tiles stay the same.
+std::vector<Cell> neighbourScreen(bool glyphs) {
+  std::vector<Cell> cells;
+  for (char c = 33; c < 127; c++) {
+    const float x = static_cast<float>(2 + (c - 33) % 31 * 4);
+    const float y = static_cast<float>(2 + (c - 33) / 31 * 4);
+    std::vector<Cell> around;
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++)
+        if (dx != 0 || dy != 0)
+          around.push_back(cell(x + static_cast<float>(dx), y + static_cast<float>(dy), ' ',
+                                qw::WHITE, Color(1 + (c + dx + 3 * dy + 4) % 7)));
+    const Cell centre = cell(x, y, glyphs ? c : ' ', Color(c % 8));
+    if (c % 2 == 0)
+      cells.insert(cells.end(), around.begin(), around.end());
+    cells.push_back(centre);
+    if (c % 2 == 1)
+      cells.insert(cells.end(), around.begin(), around.end());
+  }
+  return cells;
+}
+
+// On a cleared buffer the spills are blended into the picture on the CPU, if
+// the probe found the driver to blend as the CPU does; else, or with the
+// switch off, or over pixels not the clear's, drawn with GL. Either way the
+// frame is its literal drawing.
+TEST_F(RendererTest, SpillsAreBlendedOnTheCpuOnlyWhereTheProbePassesOnABlankBuffer) {
+  const std::vector<Cell> screens[] = {pairedScreen(3, 0), neighbourScreen(true)};
+  qw::RenderOptions gl_spills;
+  gl_spills.cpu_spills = false;
+  const qw::InkBlend::Formula exact = [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+    return (fg * a + dst * (255 - a) + 127) / 255;
+  };
+  struct Case {
+    const char* what;
+    qw::RenderOptions options;
+    std::function<bool()> probe;
+    bool on_clear, blends;
+  };
+  const Case cases[] = {
+      {"the driver's rounding", {}, [] { return qw::InkBlend::probe(); }, true, true},
+      {"a probe of other rounding", {}, [=] { return qw::InkBlend::probe(exact); }, true, false},
+      {"switched off", gl_spills, [] { return qw::InkBlend::probe(); }, true, false},
+      {"over a caller's drawing", {}, [] { return qw::InkBlend::probe(); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_renderer.setOptions(c.options);
+    m_renderer.setInkProbe(c.probe);
+    for (const std::vector<Cell>& screen : screens) {
+      m_renderer.clear(qw::BLACK);
+      if (!c.on_clear) {
+        m_renderer.settle();
+        m_renderer.invalidate();
+      }
+      const RenderCounters start = counters();
+      m_renderer.paint(screen);
+      const RenderCounters d = since(start, counters());
+      EXPECT_GT(d.spill_pieces, 10u);
+      EXPECT_EQ(d.spills_blended, c.blends ? d.spill_pieces : 0u);
+      const sf::Image painted = backBuffer();
+      EXPECT_EQ(differingPixels(painted, literalDrawing(*m_p_window, m_font, screen)), 0);
+      m_renderer.invalidate();  // the literal drawing is not the renderer's
+    }
+  }
+}
+
+// A slot blended into holds ink that is not its tile's: it is composed again
+// at the next frame even when it keeps its tile, whether the ink goes (the
+// glyphs replaced by spaces) or comes back (blended once, not twice).
+TEST_F(RendererTest, SlotsHoldingBlendedInkAreComposedAgain) {
+  const std::vector<Cell> inked = neighbourScreen(true), plain = neighbourScreen(false);
+  struct Step {
+    const char* what;
+    const std::vector<Cell>& cells;
+  };
+  const Step steps[] = {{"glyphs over and under their neighbours", inked},
+                        {"the glyphs gone, the neighbours' tiles kept", plain},
+                        {"the glyphs back", inked},
+                        {"the same frame again", inked},
+                        {"and again", inked}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    m_renderer.clear(qw::BLACK);
+    const RenderCounters start = counters();
+    m_renderer.paint(step.cells);
+    const RenderCounters d = since(start, counters());
+    EXPECT_EQ(d.spills_blended, d.spill_pieces);
+    if (&step.cells == &inked) {
+      EXPECT_GT(d.spills_blended, 10u);
+    }
+    const sf::Image painted = backBuffer();
+    EXPECT_EQ(differingPixels(painted, literalDrawing(*m_p_window, m_font, step.cells)), 0);
+    m_renderer.invalidate();
+  }
+}
+
+// The probe passes the driver's own rounding and refuses any other, even
+// one a level off at a single alpha; the CPU blend is the same on either
+// pixel order.
+TEST_F(RendererTest, TheInkProbePassesTheDriversRoundingOnly) {
+  struct Case {
+    const char* what;
+    qw::InkBlend::Formula formula;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"the driver's", qw::InkBlend::channel, true},
+      {"x * y / 255 rounded",
+       [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+         return (fg * a + 127) / 255 + (dst * (255 - a) + 127) / 255;
+       },
+       false},
+      {"a level high at alpha 200",
+       [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+         return std::min(qw::InkBlend::channel(fg, a, dst) + (a == 200 ? 1u : 0u), 255u);
+       },
+       false},
+      {"an interpolation",
+       [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+         const int delta = static_cast<int>(fg) - static_cast<int>(dst);
+         return static_cast<std::uint32_t>(static_cast<int>(dst) +
+                                           (delta * static_cast<int>(a + (a >> 7))) / 256);
+       },
+       false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qw::InkBlend::probe(c.formula), c.passes) << c.what;
+  // Where x * y / 255 rounds up, the driver's product does not.
+  EXPECT_EQ(qw::InkBlend::channel(152, 229, 0), 136u);
+  const qw::Rgb fg = {152, 7, 255}, under = {0, 200, 31};
+  for (const qw::PixelOrder order : {qw::PixelOrder::Rgba, qw::PixelOrder::Bgra}) {
+    const std::uint32_t blended =
+        qw::InkBlend::pixel(qw::InkBlend::pack(under, order), qw::InkBlend::pack(fg, order), 229);
+    const qw::Rgb want = {static_cast<std::uint8_t>(qw::InkBlend::channel(fg.r, 229, under.r)),
+                          static_cast<std::uint8_t>(qw::InkBlend::channel(fg.g, 229, under.g)),
+                          static_cast<std::uint8_t>(qw::InkBlend::channel(fg.b, 229, under.b))};
+    EXPECT_EQ(blended, qw::InkBlend::pack(want, order));
+  }
 }
 
 }  // namespace
