@@ -13,18 +13,10 @@ namespace {
 
 // Glyph colours and backgrounds of the probe: each channel meets 0, 255 and
 // values between, even and odd.
-const std::array<Rgb, 6> PROBE_INKS = {{{0, 255, 1},
-                                        {255, 0, 127},
-                                        {37, 200, 254},
-                                        {128, 129, 77},
-                                        {3, 64, 191},
-                                        {255, 255, 255}}};
-const std::array<Rgb, 6> PROBE_BACKGROUNDS = {{{255, 0, 0},
-                                               {0, 255, 255},
-                                               {1, 128, 254},
-                                               {99, 17, 230},
-                                               {200, 201, 55},
-                                               {0, 0, 0}}};
+const std::array<Rgb, 6> PROBE_INKS = {
+    {{0, 255, 1}, {255, 0, 127}, {37, 200, 254}, {128, 129, 77}, {3, 64, 191}, {255, 255, 255}}};
+const std::array<Rgb, 6> PROBE_BACKGROUNDS = {
+    {{255, 0, 0}, {0, 255, 255}, {1, 128, 254}, {99, 17, 230}, {200, 201, 55}, {0, 0, 0}}};
 
 // Two triangles covering (x0, y0) to (x1, y1), texels (u0, 0) to (u1, 1).
 void addRectangle(std::vector<sf::Vertex>& vertices, float x0, float y0, float x1, float y1,
@@ -53,8 +45,7 @@ bool InkBlend::probe(Formula formula) {
     texels[a * 4 + 3] = static_cast<std::uint8_t>(a);
   sf::Texture texture;
   sf::RenderTexture target;
-  if (!makeTexture(texture, sf::Vector2u(256, 1)) ||
-      !makeTexture(target, sf::Vector2u(256, rows)))
+  if (!makeTexture(texture, sf::Vector2u(256, 1)) || !makeTexture(target, sf::Vector2u(256, rows)))
     return false;
   updateTexture(texture, texels.data(), {0, 0, 256, 1});
   texture.setSmooth(true);  // as the font's page: texel centres sample one texel

@@ -468,13 +468,15 @@ TEST_P(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
   }
   std::printf("at most %d of %d pixels differed in a frame\n", most, m_width * m_height);
   EXPECT_EQ(differing, 0) << "frames of " << frames << " differ";
-  // The glyphs leaving their slots were blended into the grid's picture on
-  // the CPU (the driver blending as the CPU does), not drawn after it.
+  // At scale 1 the glyphs leaving their slots were blended into the grid's
+  // picture on the CPU (the driver blending as the CPU does), not drawn after
+  // it; at scale 2 the shipped font's glyphs stay in their slots.
   const qw::RenderCounters& counters = qw::DisplayInternals::renderer(display()).getCounters();
   std::printf("%llu of %llu spill pieces blended on the CPU\n",
               static_cast<unsigned long long>(counters.spills_blended),
               static_cast<unsigned long long>(counters.spill_pieces));
-  EXPECT_GT(counters.spills_blended, 0u);
+  if (m_scale == 1)
+    EXPECT_GT(counters.spills_blended, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowScales, LongGameFramesTest, testing::Values(1, 2),

@@ -24,6 +24,7 @@
 #include "TestSupport.h"
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
+#include "render/GlyphCache.h"
 #include "render/GraphicsCompat.h"
 #include "render/InkBlend.h"
 #include "render/PictureTexture.h"
@@ -814,6 +815,60 @@ TEST_F(RendererTest, TheInkProbePassesTheDriversRoundingOnly) {
 }  // namespace
 
 namespace {
+
+// A character's coverage, probed once in a small texture, is its glyph's
+// wherever it is drawn in the window: each glyph drawn white on black the
+// literal way, spread over the window up to its far corner, shows exactly
+// the coverage inkAlpha() gives at each pixel of its ink box (where a
+// channel is the coverage: InkBlend's probe passes), and no ink outside it.
+TEST(GlyphCacheTest, ACharactersCoverageIsItsGlyphsDrawnAnywhereInTheWindow) {
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(1024, 768), "GlyphCacheTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
+  ASSERT_TRUE(qw::InkBlend::probe());
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  const qw::CellGeometry geometry;
+  qw::TileAtlas atlas;
+  ASSERT_TRUE(atlas.prepare(geometry, font));
+  qw::GlyphCache glyphs;
+  glyphs.attach(&font, geometry);
+  const std::unique_ptr<sf::Text> p_text = qwtest::makeText(font, "", 30);
+  p_window->clear(sf::Color::Black);
+  std::vector<std::array<int, 2>> origins;
+  for (char c = 33; c < 127; c++) {
+    glyphs.staysInCell(static_cast<char32_t>(c), atlas);
+    const int k = c - 33;
+    origins.push_back({(2 + k % 16 * 8) * 8, (2 + k / 16 * 8) * 16});
+    qwtest::drawCellGlyph(*p_window, *p_text, c, 16, sf::Color::White,
+                          static_cast<float>(origins.back()[0]),
+                          static_cast<float>(origins.back()[1]));
+  }
+  const sf::Image image = qwtest::backBuffer(*p_window);
+  int differing = 0, inked = 0;
+  for (char c = 33; c < 127; c++) {
+    const qw::PixelBox& lit = glyphs.inkBox(static_cast<char32_t>(c));
+    const std::vector<std::uint8_t>& alpha = glyphs.inkAlpha(static_cast<char32_t>(c));
+    const int x0 = static_cast<int>(lit.x0), y0 = static_cast<int>(lit.y0);
+    const int w = static_cast<int>(lit.x1) - x0, h = static_cast<int>(lit.y1) - y0;
+    ASSERT_EQ(alpha.size(), static_cast<std::size_t>(w * h)) << c;
+    const std::array<int, 2> at = origins[static_cast<std::size_t>(c - 33)];
+    // The ink box and two pixels around it.
+    for (int y = y0 - 2; y < y0 + h + 2; y++)
+      for (int x = x0 - 2; x < x0 + w + 2; x++) {
+        const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+        const int want = inside ? alpha[static_cast<std::size_t>((y - y0) * w + (x - x0))] : 0;
+        const int got = qwtest::pixel(image, at[0] + x, at[1] + y).r;
+        differing += got != want;
+        inked += want > 0;
+      }
+  }
+  EXPECT_GT(inked, 94 * 10);
+  EXPECT_EQ(differing, 0);
+  glyphs.release();
+  atlas.release();
+}
 
 // The atlas holds the tiles in use: slots in the order tiles are first
 // needed, rows added when they run out, each tile keeping its slot.
