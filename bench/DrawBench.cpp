@@ -9,11 +9,12 @@
 // text drawn per cell.
 // The same changing frame drawn by libtcod is in TcodBench.cpp. Each case
 // prints what the renderer did per frame (cells tiled, hidden in the grid,
-// batched, drawn alone, dropped; glyph pieces spilled; slots composed, pixel rows uploaded and
-// pictures drawn as copies of texels;
-// frames painted, repeated, shown, put as the picture; clears left out).
+// batched, drawn alone, dropped; glyph pieces spilled, of them blended on the CPU; slots composed,
+// pixel rows uploaded and pictures drawn as copies of texels; frames painted, repeated, shown,
+// put as the picture; clears left out).
 // --render-off=NAME[,NAME...] switches shortcuts off: tiles, leave_out_clears,
-// skip_repeats, window_order, shared_picture. --window-scale=K opens the window at K times
+// skip_repeats, window_order, cpu_spills, shared_picture. --window-scale=K opens the window at K
+// times
 // 1024 x 768 (cells of 8 K x 16 K pixels; the X screen must hold it).
 // Needs an X server; from the repository root:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/draw_bench
@@ -63,6 +64,7 @@ class CountsPerFrame {
     put("dropped", now.cells_dropped, m_start.cells_dropped);
     put("hidden", now.cells_hidden, m_start.cells_hidden);
     put("spills", now.spill_pieces, m_start.spill_pieces);
+    put("blended", now.spills_blended, m_start.spills_blended);
     put("composed", now.slots_composed, m_start.slots_composed);
     put("rows_up", now.rows_uploaded, m_start.rows_uploaded);
     put("copied", now.pictures_copied, m_start.pictures_copied);
@@ -438,6 +440,7 @@ int main(int argc, char** argv) {
       options.skip_repeats = !off("skip_repeats");
       options.window_order = !off("window_order");
       options.shared_picture = !off("shared_picture");
+      options.cpu_spills = !off("cpu_spills");
     }
     argc = kept;
     if (qw::DisplayManager::getInstance().getCellScale() != 8 * window_scale)

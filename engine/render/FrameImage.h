@@ -62,6 +62,21 @@ class FrameImage {
     m_shown_y1 = 0;
     return band;
   }
+  // The picture's pixels, in rows of getWidth() window pixels, in
+  // getOrder(), for ink blended into them after the frame's set() calls
+  // (each slot blended into then markBlended()); empty before prepare().
+  std::uint32_t* pixels() { return m_pixels.data(); }
+  int getWidth() const { return m_is_ready ? m_geometry.window_width : 0; }
+  // Pixel rows [y0, y1) of slot `index` hold ink that is not its tile's: the
+  // rows are uploaded with the frame, and the slot is composed again at its
+  // next set(), whatever tile it gets.
+  void markBlended(std::size_t index, int y0, int y1) {
+    m_tiles[index] = FORGOTTEN;
+    m_changed_y0 = std::min(m_changed_y0, y0);
+    m_changed_y1 = std::max(m_changed_y1, y1);
+    m_shown_y0 = std::min(m_shown_y0, y0);
+    m_shown_y1 = std::max(m_shown_y1, y1);
+  }
 
   // Slots composed and pixel rows uploaded since prepare().
   std::uint64_t composedSlots() const { return m_composed_slots; }

@@ -124,6 +124,11 @@ bool GlyphCache::probe(char32_t code, Entry& e, TileAtlas& atlas) {
     }
   }
   e.ink = ink;
+  e.ink_alpha.clear();
+  for (float y = ink.y0; y < ink.y1; y++)
+    for (float x = ink.x0; x < ink.x1; x++)
+      e.ink_alpha.push_back(
+          pixelAt(image, static_cast<unsigned int>(x + w), static_cast<unsigned int>(y + h)).r);
   e.stays_in_cell = spills ? 0 : 1;
   return !spills;
 }

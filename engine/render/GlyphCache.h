@@ -2,8 +2,10 @@
 
 #include <SFML/Graphics.hpp>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "render/CellGeometry.h"
 #include "render/CellGrid.h"
@@ -66,6 +68,13 @@ class GlyphCache {
   // pixel origin, and whether its tiles look other than it does in the window.
   const PixelBox& inkBox(char32_t code) { return entry(code).ink; }
   bool tileDiffers(char32_t code) { return entry(code).tile_differs; }
+  // After staysInCell(): the glyph's coverage (texel alpha as the driver
+  // samples it) at each pixel of inkBox(), in rows of its width; empty when
+  // unknown. Read from the probe's drawing, white on black: each channel is
+  // then the coverage wherever InkBlend::probe() passes. Not from the page's
+  // texels: a cell glyph's quad stretches its texture (a texel wider and
+  // taller than the quad), so the driver filters between texels.
+  const std::vector<std::uint8_t>& inkAlpha(char32_t code) { return entry(code).ink_alpha; }
 
  private:
   struct Entry {
@@ -73,6 +82,7 @@ class GlyphCache {
     signed char stays_in_cell = -1;  // 1 yes, 0 no, -1 not probed yet
     PixelBox ink = {0, 0, 0, 0};
     bool tile_differs = false;
+    std::vector<std::uint8_t> ink_alpha;
   };
   Entry& entry(char32_t code) {
     if (code < m_low.size() && m_low[code] != nullptr)

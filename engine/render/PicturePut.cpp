@@ -40,10 +40,10 @@ bool PicturePut::put(FrameImage& image, const sf::RenderWindow& window, Color cl
     const sf::Color c = paletteColor(clear);
     const std::uint32_t rgb = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
     std::copy(image.data(), image.data() + row * static_cast<std::size_t>(height), p_pixels);
-    put = m_picture.fill(0, 0, w, y, rgb) && m_picture.fill(0, y + height, w, h - y - height, rgb) &&
-          m_picture.fill(0, y, x, height, rgb) &&
-          m_picture.fill(x + width, y, w - x - width, height, rgb) &&
-          m_picture.put(x, y, 0, height);
+    put =
+        m_picture.fill(0, 0, w, y, rgb) && m_picture.fill(0, y + height, w, h - y - height, rgb) &&
+        m_picture.fill(0, y, x, height, rgb) &&
+        m_picture.fill(x + width, y, w - x - width, height, rgb) && m_picture.put(x, y, 0, height);
   } else if (band[0] < band[1]) {
     std::copy(image.data() + static_cast<std::size_t>(band[0]) * row,
               image.data() + static_cast<std::size_t>(band[1]) * row,

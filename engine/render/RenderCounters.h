@@ -9,12 +9,13 @@ namespace qw {
 // and for benchmarks; reading them costs nothing.
 struct RenderCounters {
   // Cells by the way they were painted.
-  std::uint64_t cells_tiled = 0;    // written in the grid of tiles
-  std::uint64_t cells_hidden = 0;   // of those, written over in the grid by a later cell
-  std::uint64_t cells_batched = 0;  // in the overlay, at whole pixels
-  std::uint64_t cells_alone = 0;    // in the overlay, off the pixel grid, drawn one by one
-  std::uint64_t cells_dropped = 0;  // all their pixels miss the window
-  std::uint64_t spill_pieces = 0;   // pieces of grid glyphs drawn in other slots
+  std::uint64_t cells_tiled = 0;     // written in the grid of tiles
+  std::uint64_t cells_hidden = 0;    // of those, written over in the grid by a later cell
+  std::uint64_t cells_batched = 0;   // in the overlay, at whole pixels
+  std::uint64_t cells_alone = 0;     // in the overlay, off the pixel grid, drawn one by one
+  std::uint64_t cells_dropped = 0;   // all their pixels miss the window
+  std::uint64_t spill_pieces = 0;    // pieces of grid glyphs drawn in other slots
+  std::uint64_t spills_blended = 0;  // of those, blended into the picture on the CPU
   // The grid's picture.
   std::uint64_t slots_composed = 0;   // slots whose tile changed in the picture
   std::uint64_t rows_uploaded = 0;    // pixel rows of the picture uploaded

@@ -3,11 +3,14 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "render/BackBuffer.h"
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
 #include "render/GlyphCache.h"
+#include "render/InkBlend.h"
 #include "render/OverlayPainter.h"
 #include "render/PaintContext.h"
 #include "render/PicturePut.h"
@@ -49,6 +52,8 @@ struct Renderer::Impl {
   };
   std::vector<LastTile> last_tiles;
   int forget_count = 0;  // the atlas's, when last_tiles was filled
+  std::function<bool()> ink_probe = [] { return InkBlend::probe(); };
+  int ink_blends = -1;  // the probe's answer for this window: 1 yes, 0 no, -1 not asked
 
   // For the same window as before, or one after detach().
   void reset() {
@@ -59,6 +64,7 @@ struct Renderer::Impl {
     buffer.attach(context.p_window, &counters);
     counters = RenderCounters();
     is_ready = false;
+    ink_blends = -1;
   }
 
   void prepare() {
@@ -88,17 +94,19 @@ struct Renderer::Impl {
   // Draws the grid's picture over the whole window: on a buffer taken as
   // cleared a slot without a writer gets a space on the clear colour (so
   // every pixel is painted and no clear is needed), on any other it is left
-  // as it is.
-  void paintGrid(const std::vector<Cell>& cells) {
+  // as it is. True when the spills were blended into it.
+  bool paintGrid(const std::vector<Cell>& cells) {
     const bool on_clear = buffer.isBlank();
-    composeGrid(cells, on_clear);
+    const bool whole = composeGrid(cells, on_clear);
     buffer.beforeDraw(on_clear && fills_window);
     if (image.draw(*context.p_window, !on_clear))
       counters.pictures_copied++;
+    return whole;
   }
 
-  // Sets the picture's slots to the tiles of the grid (see paintGrid()).
-  void composeGrid(const std::vector<Cell>& cells, bool on_clear) {
+  // Sets the picture's slots to the tiles of the grid (see paintGrid()) and,
+  // on a clear, blends the spills into it; true when no spill is left to draw.
+  bool composeGrid(const std::vector<Cell>& cells, bool on_clear) {
     if (!setSlots(cells, on_clear, false)) {
       // Every slot taken: the tiles of other frames go, this frame's fit.
       atlas.forget();
@@ -111,6 +119,15 @@ struct Renderer::Impl {
       const int slot = slot_tiles[i];
       image.set(i, slot, slot == FrameImage::TRANSPARENT ? nullptr : atlas.pixels(slot));
     }
+    // Every slot opaque: the picture's pixels are the window's to blend over.
+    return grid.spills().empty() ||
+           (on_clear && blendsSpills() && spills.blend(context, cells, grid, image));
+  }
+
+  bool blendsSpills() {
+    if (ink_blends < 0)
+      ink_blends = ink_probe() ? 1 : 0;
+    return options.cpu_spills && ink_blends == 1;
   }
 
   // Each grid slot's tile slot in the atlas. False,
@@ -181,39 +198,26 @@ struct Renderer::Impl {
   // Paints the sorted frame into the back buffer.
   void paintSorted(const std::vector<Cell>& cells) {
     counters.frames_painted++;
-    if (grid.gridCells() > 0) {
-      paintGrid(cells);
+    if (grid.gridCells() > 0 && !paintGrid(cells))
       spills.paint(context, cells, grid);
-    }
     overlay.paint(context, cells, grid.overlay());
     buffer.addPainted(cells);
   }
 
-  // Whether the sorted frame, on a blank buffer, can be shown by putting the
+  // Whether the sorted frame, on a blank buffer, may be shown by putting the
   // grid's picture into the window (PicturePut): all of it lies in the
-  // picture.
+  // picture, its spills blended in.
   bool canPut() {
     return putter.isReady() && buffer.isBlank() && grid.overlay().empty() &&
-           grid.spills().empty() && putter.fitsView(*context.p_window);
-  }
-
-  // Shows the sorted frame by putting the picture into the window, or through
-  // the back buffer when the window refuses it.
-  void put(const std::vector<Cell>& cells) {
-    composeGrid(cells, true);
-    if (!putter.put(image, *context.p_window, buffer.getClearColor())) {
-      paintSorted(cells);
-      buffer.present();
-      return;
-    }
-    counters.frames_put++;
-    buffer.shownElsewhere(cells);
+           (grid.spills().empty() || blendsSpills()) && putter.fitsView(*context.p_window);
   }
 
   void show(const std::vector<Cell>& cells) {
     sort(cells);
-    if (canPut()) {
-      put(cells);
+    if (canPut() && composeGrid(cells, true) &&
+        putter.put(image, *context.p_window, buffer.getClearColor())) {
+      counters.frames_put++;
+      buffer.shownElsewhere(cells);
     } else {
       paintSorted(cells);
       buffer.present();
@@ -256,6 +260,11 @@ void Renderer::setOptions(const RenderOptions& options) {
   m_p_impl->options = options;
   m_p_impl->buffer.setLeavesOutClears(options.leave_out_clears);
   m_p_impl->is_ready = false;
+}
+
+void Renderer::setInkProbe(std::function<bool()> probe) {
+  m_p_impl->ink_probe = std::move(probe);
+  m_p_impl->ink_blends = -1;
 }
 
 const RenderCounters& Renderer::getCounters() const {

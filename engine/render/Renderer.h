@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct RenderOptions {
   bool window_order =
       true;  // the grid's picture in the window's pixel order, copied (PictureTexture)
   bool shared_picture = true;  // frames all in the picture put into the window (SharedPicture)
+  bool cpu_spills = true;  // ink leaving its slot blended into the picture on the CPU (InkBlend)
 };
 
 // Paints frames of cells into the back buffer of a window, looking exactly as
@@ -33,8 +35,10 @@ struct RenderOptions {
 // glyph box of SFML 2.5) were drawn in turn. The cell grid sorts a frame's
 // cells into a grid of slots, the last write to a slot winning, and an
 // overlay (CellGrid); the grid is drawn in one pass, a picture of the window
-// composed on the CPU from the slots' tiles (TileAtlas, FrameImage), then the
-// glyph parts reaching out of their slots (SpillPainter), then the overlay in
+// composed on the CPU from the slots' tiles (TileAtlas, FrameImage) with the
+// glyph parts reaching out of their slots blended in (SpillPainter; on a
+// buffer taken as cleared, where the driver blends as InkBlend does, else
+// drawn after the picture), then the overlay in
 // order (OverlayPainter). Cells whose pixels all miss the window
 // are dropped. What the back buffer holds, its clears and shows are kept by
 // BackBuffer.
@@ -52,6 +56,9 @@ class Renderer {
   // Forgets the window and everything kept for it.
   void detach();
   void setOptions(const RenderOptions& options);
+  // How the renderer asks, once a window, whether the driver blends glyphs
+  // as the CPU does (InkBlend::probe() unless a test says otherwise).
+  void setInkProbe(std::function<bool()> probe);
   const RenderCounters& getCounters() const;
 
   // Paints the cells into the back buffer, over what it holds.

@@ -9,15 +9,26 @@
 
 namespace qw {
 
+class FrameImage;
+
 // Draws, after the grid's tiles, what the glyphs of grid cells paint outside
 // their own slots: in the cells' order, in each slot the glyph reaches, unless
 // that slot's writer came after the glyph's cell (its rectangle covers it).
-// Invariants: slots and ink boxes are whole pixels, so a piece of a glyph cut
-// to a slot is cut along pixel edges and keeps its texture mapping: each pixel
-// samples the font's page as the whole glyph would.
+// Invariants: slots and ink boxes are whole pixels (the atlas takes only
+// cells of whole pixels), so a piece of a glyph cut to a slot is cut along
+// pixel edges and keeps its texture mapping: each pixel samples the font's
+// page as the whole glyph would, and so covers it as the glyph's probe found
+// (GlyphCache::inkAlpha()).
 class SpillPainter {
  public:
+  // Draws the pieces with GL, over the picture drawn.
   void paint(PaintContext& context, const std::vector<Cell>& cells, CellGrid& grid);
+  // Blends the same pieces, in the same order, into the picture's pixels
+  // (InkBlend: only where its probe passed), before it is drawn, and marks
+  // the slots blended into (FrameImage::markBlended()). False, with nothing
+  // blended, when a spilling glyph's coverage is unknown (then paint()).
+  bool blend(PaintContext& context, const std::vector<Cell>& cells, CellGrid& grid,
+             FrameImage& image);
 };
 
 }  // namespace qw

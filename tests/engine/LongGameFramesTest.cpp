@@ -33,8 +33,10 @@
 #include <qw/DisplayManager.h>
 #include <qw/LogManager.h>
 
+#include "DisplayInternals.h"
 #include "SfmlTestSupport.h"
 #include "TestSupport.h"
+#include "render/Renderer.h"
 
 // Last: Xlib's macros (None, Bool...) clash with C++ names.
 #include "XPixels.h"
@@ -466,6 +468,16 @@ TEST_P(LongGameFramesTest, EveryFrameLooksLikePlainDrawing) {
   }
   std::printf("at most %d of %d pixels differed in a frame\n", most, m_width * m_height);
   EXPECT_EQ(differing, 0) << "frames of " << frames << " differ";
+  // At scale 1 the glyphs leaving their slots were blended into the grid's
+  // picture on the CPU (the driver blending as the CPU does), not drawn after
+  // it; at scale 2 the shipped font's glyphs stay in their slots.
+  const qw::RenderCounters& counters = qw::DisplayInternals::renderer(display()).getCounters();
+  std::printf("%llu of %llu spill pieces blended on the CPU\n",
+              static_cast<unsigned long long>(counters.spills_blended),
+              static_cast<unsigned long long>(counters.spill_pieces));
+  if (m_scale == 1) {
+    EXPECT_GT(counters.spills_blended, 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowScales, LongGameFramesTest, testing::Values(1, 2),

@@ -24,7 +24,9 @@
 #include "TestSupport.h"
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
+#include "render/GlyphCache.h"
 #include "render/GraphicsCompat.h"
+#include "render/InkBlend.h"
 #include "render/PictureTexture.h"
 #include "render/Renderer.h"
 #include "render/TileAtlas.h"
@@ -70,6 +72,7 @@ RenderCounters since(const RenderCounters& before, const RenderCounters& now) {
   d.cells_alone = now.cells_alone - before.cells_alone;
   d.cells_dropped = now.cells_dropped - before.cells_dropped;
   d.spill_pieces = now.spill_pieces - before.spill_pieces;
+  d.spills_blended = now.spills_blended - before.spills_blended;
   d.slots_composed = now.slots_composed - before.slots_composed;
   d.rows_uploaded = now.rows_uploaded - before.rows_uploaded;
   d.pictures_copied = now.pictures_copied - before.pictures_copied;
@@ -350,8 +353,13 @@ TEST_F(RendererTest, InkLeavingItsSlotIsDrawnOverEarlierNeighboursOnly) {
 
 // Each tile is drawn once, when first used; the grid's picture is composed
 // again only in the slots whose tile changed, and only the pixel rows holding
-// them are uploaded. What the back buffer shows follows each change.
+// them are uploaded. What the back buffer shows follows each change. (Spills
+// drawn with GL: slots blended into are composed again, see
+// SlotsHoldingBlendedInkAreComposedAgain.)
 TEST_F(RendererTest, TilesAreDrawnOnceAndOnlyChangedSlotsAreComposedAndUploaded) {
+  qw::RenderOptions gl_spills;
+  gl_spills.cpu_spills = false;
+  m_renderer.setOptions(gl_spills);
   const std::vector<Cell> screen = fullScreen();
   std::vector<Cell> changed = screen;
   changed[10 * 128 + 10] = cell(10, 10, ' ', qw::WHITE, qw::BLUE);  // a tile not used yet
@@ -522,7 +530,7 @@ TEST_F(RendererTest, RepeatsAreShownAgainOnceIn30StepsAndAfterAnExposure) {
   m_renderer.present(frame, qw::BLACK);
   d = since(exposed, counters());
   EXPECT_EQ(d.frames_shown, 1u);
-  EXPECT_EQ(d.frames_painted, 1u);
+  EXPECT_EQ(d.frames_painted + d.frames_put, 1u);
   m_renderer.present(frame, qw::BLACK);
   EXPECT_EQ(since(exposed, counters()).frames_shown, 1u);
 
@@ -653,9 +661,215 @@ TEST_F(RendererTest, TheAtlasHoldsTwoScreensOfColourPairsAndForgetsWhenFull) {
   EXPECT_EQ(differing, 0);
 }
 
+int differingPixels(const sf::Image& a, const sf::Image& b) {
+  int differing = 0;
+  for (unsigned int y = 0; y < a.getSize().y; y++)
+    for (unsigned int x = 0; x < a.getSize().x; x++)
+      differing += qw::pixelAt(a, x, y) != qw::pixelAt(b, x, y);
+  return differing;
+}
+
+// Every printable glyph on the grid, apart, its eight neighbours spaces on
+// colours of their own written before it (even code points) or after it
+// (odd): its ink lies over the first and under the second. With `glyphs`
+// false the glyphs' slots hold spaces: their neighbours' tiles stay the same.
+std::vector<Cell> neighbourScreen(bool glyphs) {
+  std::vector<Cell> cells;
+  for (char c = 33; c < 127; c++) {
+    const float x = static_cast<float>(2 + (c - 33) % 31 * 4);
+    const float y = static_cast<float>(2 + (c - 33) / 31 * 4);
+    std::vector<Cell> around;
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++)
+        if (dx != 0 || dy != 0)
+          around.push_back(cell(x + static_cast<float>(dx), y + static_cast<float>(dy), ' ',
+                                qw::WHITE, Color(1 + (c + dx + 3 * dy + 4) % 7)));
+    const Cell centre = cell(x, y, glyphs ? c : ' ', Color(c % 8));
+    if (c % 2 == 0)
+      cells.insert(cells.end(), around.begin(), around.end());
+    cells.push_back(centre);
+    if (c % 2 == 1)
+      cells.insert(cells.end(), around.begin(), around.end());
+  }
+  return cells;
+}
+
+// On a cleared buffer the spills are blended into the picture on the CPU, if
+// the probe found the driver to blend as the CPU does; else, or with the
+// switch off, or over pixels not the clear's, drawn with GL. Either way the
+// frame is its literal drawing.
+TEST_F(RendererTest, SpillsAreBlendedOnTheCpuOnlyWhereTheProbePassesOnABlankBuffer) {
+  const std::vector<Cell> screens[] = {pairedScreen(3, 0), neighbourScreen(true)};
+  qw::RenderOptions gl_spills;
+  gl_spills.cpu_spills = false;
+  const qw::InkBlend::Formula exact = [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+    return (fg * a + dst * (255 - a) + 127) / 255;
+  };
+  struct Case {
+    const char* what;
+    qw::RenderOptions options;
+    std::function<bool()> probe;
+    bool on_clear, blends;
+  };
+  const Case cases[] = {
+      {"the driver's rounding", {}, [] { return qw::InkBlend::probe(); }, true, true},
+      {"a probe of other rounding", {}, [=] { return qw::InkBlend::probe(exact); }, true, false},
+      {"switched off", gl_spills, [] { return qw::InkBlend::probe(); }, true, false},
+      {"over a caller's drawing", {}, [] { return qw::InkBlend::probe(); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_renderer.setOptions(c.options);
+    m_renderer.setInkProbe(c.probe);
+    for (const std::vector<Cell>& screen : screens) {
+      m_renderer.clear(qw::BLACK);
+      if (!c.on_clear) {
+        m_renderer.settle();
+        m_renderer.invalidate();
+      }
+      const RenderCounters start = counters();
+      m_renderer.paint(screen);
+      const RenderCounters d = since(start, counters());
+      EXPECT_GT(d.spill_pieces, 10u);
+      EXPECT_EQ(d.spills_blended, c.blends ? d.spill_pieces : 0u);
+      const sf::Image painted = backBuffer();
+      EXPECT_EQ(differingPixels(painted, literalDrawing(*m_p_window, m_font, screen)), 0);
+      m_renderer.invalidate();  // the literal drawing is not the renderer's
+    }
+  }
+}
+
+// A slot blended into holds ink that is not its tile's: it is composed again
+// at the next frame even when it keeps its tile, whether the ink goes (the
+// glyphs replaced by spaces) or comes back (blended once, not twice).
+TEST_F(RendererTest, SlotsHoldingBlendedInkAreComposedAgain) {
+  const std::vector<Cell> inked = neighbourScreen(true), plain = neighbourScreen(false);
+  struct Step {
+    const char* what;
+    const std::vector<Cell>& cells;
+  };
+  const Step steps[] = {{"glyphs over and under their neighbours", inked},
+                        {"the glyphs gone, the neighbours' tiles kept", plain},
+                        {"the glyphs back", inked},
+                        {"the same frame again", inked},
+                        {"and again", inked}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    m_renderer.clear(qw::BLACK);
+    const RenderCounters start = counters();
+    m_renderer.paint(step.cells);
+    const RenderCounters d = since(start, counters());
+    EXPECT_EQ(d.spills_blended, d.spill_pieces);
+    if (&step.cells == &inked) {
+      EXPECT_GT(d.spills_blended, 10u);
+    }
+    const sf::Image painted = backBuffer();
+    EXPECT_EQ(differingPixels(painted, literalDrawing(*m_p_window, m_font, step.cells)), 0);
+    m_renderer.invalidate();
+  }
+}
+
+// The probe passes the driver's own rounding and refuses any other, even
+// one a level off at a single alpha; the CPU blend is the same on either
+// pixel order.
+TEST_F(RendererTest, TheInkProbePassesTheDriversRoundingOnly) {
+  struct Case {
+    const char* what;
+    qw::InkBlend::Formula formula;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"the driver's", qw::InkBlend::channel, true},
+      {"x * y / 255 rounded",
+       [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+         return (fg * a + 127) / 255 + (dst * (255 - a) + 127) / 255;
+       },
+       false},
+      {"a level high at alpha 200",
+       [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+         return std::min(qw::InkBlend::channel(fg, a, dst) + (a == 200 ? 1u : 0u), 255u);
+       },
+       false},
+      {"an interpolation",
+       [](std::uint32_t fg, std::uint32_t a, std::uint32_t dst) {
+         const int delta = static_cast<int>(fg) - static_cast<int>(dst);
+         return static_cast<std::uint32_t>(static_cast<int>(dst) +
+                                           (delta * static_cast<int>(a + (a >> 7))) / 256);
+       },
+       false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qw::InkBlend::probe(c.formula), c.passes) << c.what;
+  // Where x * y / 255 rounds up, the driver's product does not.
+  EXPECT_EQ(qw::InkBlend::channel(152, 229, 0), 136u);
+  const qw::Rgb fg = {152, 7, 255}, under = {0, 200, 31};
+  for (const qw::PixelOrder order : {qw::PixelOrder::Rgba, qw::PixelOrder::Bgra}) {
+    const std::uint32_t blended =
+        qw::InkBlend::pixel(qw::InkBlend::pack(under, order), qw::InkBlend::pack(fg, order), 229);
+    const qw::Rgb want = {static_cast<std::uint8_t>(qw::InkBlend::channel(fg.r, 229, under.r)),
+                          static_cast<std::uint8_t>(qw::InkBlend::channel(fg.g, 229, under.g)),
+                          static_cast<std::uint8_t>(qw::InkBlend::channel(fg.b, 229, under.b))};
+    EXPECT_EQ(blended, qw::InkBlend::pack(want, order));
+  }
+}
+
 }  // namespace
 
 namespace {
+
+// A character's coverage, probed once in a small texture, is its glyph's
+// wherever it is drawn in the window: each glyph drawn white on black the
+// literal way, spread over the window up to its far corner, shows exactly
+// the coverage inkAlpha() gives at each pixel of its ink box (where a
+// channel is the coverage: InkBlend's probe passes), and no ink outside it.
+TEST(GlyphCacheTest, ACharactersCoverageIsItsGlyphsDrawnAnywhereInTheWindow) {
+  const std::unique_ptr<sf::RenderWindow> p_window =
+      qw::makeWindow(sf::Vector2u(1024, 768), "GlyphCacheTest");
+  ASSERT_TRUE(p_window->isOpen()) << "needs an X server (xvfb-run)";
+  qw::DisplayPlatform::keepGlDriverLoaded();
+  ASSERT_TRUE(qw::InkBlend::probe());
+  sf::Font font;
+  ASSERT_TRUE(qwtest::loadFont(font, qwtest::fontPath()));
+  const qw::CellGeometry geometry;
+  qw::TileAtlas atlas;
+  ASSERT_TRUE(atlas.prepare(geometry, font));
+  qw::GlyphCache glyphs;
+  glyphs.attach(&font, geometry);
+  const std::unique_ptr<sf::Text> p_text = qwtest::makeText(font, "", 30);
+  p_window->clear(sf::Color::Black);
+  std::vector<std::array<int, 2>> origins;
+  for (char c = 33; c < 127; c++) {
+    glyphs.staysInCell(static_cast<char32_t>(c), atlas);
+    const int k = c - 33;
+    origins.push_back({(2 + k % 16 * 8) * 8, (2 + k / 16 * 8) * 16});
+    qwtest::drawCellGlyph(*p_window, *p_text, c, 16, sf::Color::White,
+                          static_cast<float>(origins.back()[0]),
+                          static_cast<float>(origins.back()[1]));
+  }
+  const sf::Image image = qwtest::backBuffer(*p_window);
+  int differing = 0, inked = 0;
+  for (char c = 33; c < 127; c++) {
+    const qw::PixelBox& lit = glyphs.inkBox(static_cast<char32_t>(c));
+    const std::vector<std::uint8_t>& alpha = glyphs.inkAlpha(static_cast<char32_t>(c));
+    const int x0 = static_cast<int>(lit.x0), y0 = static_cast<int>(lit.y0);
+    const int w = static_cast<int>(lit.x1) - x0, h = static_cast<int>(lit.y1) - y0;
+    ASSERT_EQ(alpha.size(), static_cast<std::size_t>(w * h)) << c;
+    const std::array<int, 2> at = origins[static_cast<std::size_t>(c - 33)];
+    // The ink box and two pixels around it.
+    for (int y = y0 - 2; y < y0 + h + 2; y++)
+      for (int x = x0 - 2; x < x0 + w + 2; x++) {
+        const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+        const int want = inside ? alpha[static_cast<std::size_t>((y - y0) * w + (x - x0))] : 0;
+        const int got = qwtest::pixel(image, at[0] + x, at[1] + y).r;
+        differing += got != want;
+        inked += want > 0;
+      }
+  }
+  EXPECT_GT(inked, 94 * 10);
+  EXPECT_EQ(differing, 0);
+  glyphs.release();
+  atlas.release();
+}
 
 // The atlas holds the tiles in use: slots in the order tiles are first
 // needed, rows added when they run out, each tile keeping its slot.

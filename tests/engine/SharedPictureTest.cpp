@@ -45,6 +45,18 @@ std::vector<Cell> block(int count, float x, float y, char ch, Color background =
   return cells;
 }
 
+// Every cell of the grid in varied characters and colours (`shift` gives
+// others): some glyphs' ink leaves their slots.
+std::vector<Cell> fullScreen(int shift) {
+  std::vector<Cell> cells;
+  for (int y = 0; y < 48; y++)
+    for (int x = 0; x < 128; x++)
+      cells.push_back(cell(static_cast<float>(x), static_cast<float>(y),
+                           static_cast<char>(33 + (7 * x + 13 * y + shift) % 94),
+                           Color(1 + (x + y) % 7)));
+  return cells;
+}
+
 std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -153,6 +165,7 @@ TEST_F(SharedPictureTest, OnlyFramesWhollyInThePictureOnABlankBufferArePut) {
     bool caller_draws;  // getWindow() given out: the back buffer is not blank
     bool shared_picture;
     bool put;
+    bool blends = true;  // the driver blends glyph ink as the CPU does
   };
   const Case cases[] = {
       {"cells on the grid", text, false, true, true},
@@ -161,12 +174,16 @@ TEST_F(SharedPictureTest, OnlyFramesWhollyInThePictureOnABlankBufferArePut) {
        false},
       {"a caller's own drawing", text, true, true, false},
       {"switched off", text, false, false, false},
+      {"ink leaving its slots, blended in", fullScreen(0), false, true, true},
+      {"ink leaving its slots, the driver rounding otherwise", fullScreen(1), false, true, false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qw::RenderOptions options;
     options.shared_picture = c.shared_picture;
     m_renderer.setOptions(options);
+    m_renderer.setInkProbe([&c] { return c.blends; });
     const std::vector<std::uint32_t> expected = painted(c.cells, qw::BLUE, c.caller_draws);
     if (c.caller_draws)
       drawBar();
