@@ -3,14 +3,12 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 #include "render/BackBuffer.h"
 #include "render/CellGrid.h"
 #include "render/FrameImage.h"
 #include "render/GlyphCache.h"
-#include "render/InkBlend.h"
 #include "render/OverlayPainter.h"
 #include "render/PaintContext.h"
 #include "render/PicturePut.h"
@@ -52,8 +50,6 @@ struct Renderer::Impl {
   };
   std::vector<LastTile> last_tiles;
   int forget_count = 0;  // the atlas's, when last_tiles was filled
-  std::function<bool()> ink_probe = [] { return InkBlend::probe(); };
-  int ink_blends = -1;  // the probe's answer for this window: 1 yes, 0 no, -1 not asked
 
   // For the same window as before, or one after detach().
   void reset() {
@@ -64,7 +60,7 @@ struct Renderer::Impl {
     buffer.attach(context.p_window, &counters);
     counters = RenderCounters();
     is_ready = false;
-    ink_blends = -1;
+    spills.forgetProbe();
   }
 
   void prepare() {
@@ -121,13 +117,7 @@ struct Renderer::Impl {
     }
     // Every slot opaque: the picture's pixels are the window's to blend over.
     return grid.spills().empty() ||
-           (on_clear && blendsSpills() && spills.blend(context, cells, grid, image));
-  }
-
-  bool blendsSpills() {
-    if (ink_blends < 0)
-      ink_blends = ink_probe() ? 1 : 0;
-    return options.cpu_spills && ink_blends == 1;
+           (on_clear && options.cpu_spills && spills.blend(context, cells, grid, image));
   }
 
   // Each grid slot's tile slot in the atlas. False,
@@ -209,7 +199,8 @@ struct Renderer::Impl {
   // picture, its spills blended in.
   bool canPut() {
     return putter.isReady() && buffer.isBlank() && grid.overlay().empty() &&
-           (grid.spills().empty() || blendsSpills()) && putter.fitsView(*context.p_window);
+           (grid.spills().empty() || (options.cpu_spills && spills.blends())) &&
+           putter.fitsView(*context.p_window);
   }
 
   void show(const std::vector<Cell>& cells) {
@@ -263,8 +254,7 @@ void Renderer::setOptions(const RenderOptions& options) {
 }
 
 void Renderer::setInkProbe(std::function<bool()> probe) {
-  m_p_impl->ink_probe = std::move(probe);
-  m_p_impl->ink_blends = -1;
+  m_p_impl->spills.setProbe(std::move(probe));
 }
 
 const RenderCounters& Renderer::getCounters() const {

@@ -81,6 +81,8 @@ void SpillPainter::paint(PaintContext& context, const std::vector<Cell>& cells, 
 
 bool SpillPainter::blend(PaintContext& context, const std::vector<Cell>& cells, CellGrid& grid,
                          FrameImage& image) {
+  if (!blends())
+    return false;
   GlyphCache& glyphs = *context.p_glyphs;
   const int width = image.getWidth();
   if (width == 0)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <qw/FrameBuffer.h>
 
 #include "render/CellGrid.h"
+#include "render/InkBlend.h"
 #include "render/PaintContext.h"
 
 namespace qw {
@@ -29,6 +32,24 @@ class SpillPainter {
   // blended, when a spilling glyph's coverage is unknown (then paint()).
   bool blend(PaintContext& context, const std::vector<Cell>& cells, CellGrid& grid,
              FrameImage& image);
+
+  // Whether the driver blends as InkBlend does: the probe's answer, asked
+  // once a window (InkBlend::probe() unless a test sets another).
+  bool blends() {
+    if (m_blends < 0)
+      m_blends = m_probe() ? 1 : 0;
+    return m_blends == 1;
+  }
+  void setProbe(std::function<bool()> probe) {
+    m_probe = std::move(probe);
+    m_blends = -1;
+  }
+  // A new window: the probe is asked again.
+  void forgetProbe() { m_blends = -1; }
+
+ private:
+  std::function<bool()> m_probe = [] { return InkBlend::probe(); };
+  int m_blends = -1;  // 1 yes, 0 no, -1 not asked
 };
 
 }  // namespace qw
