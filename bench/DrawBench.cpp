@@ -167,13 +167,19 @@ void BM_DrawCellFullScreen(benchmark::State& state) {
                              static_cast<std::uint8_t>(low / 2), 40}});
   }
   static std::size_t frame = 0;
-  for (auto _ : state) {
+  const auto draw = [&]() {
     const std::vector<ScreenCell>& cells = screens[frame++ % screens.size()];
     for (std::size_t i = 0; i < cells.size(); i++)
       dm.drawCell(cells[i].position, static_cast<unsigned char>(cells[i].ch), pairs[i].first,
                   pairs[i].second);
     dm.swapBuffers();
-  }
+  };
+  // Both screens once untimed: the first draws their 12,288 tiles (about 0.5 s),
+  // which would otherwise set the iteration count (one frame a repetition).
+  draw();
+  draw();
+  for (auto _ : state)
+    draw();
   state.SetItemsProcessed(state.iterations() * static_cast<long>(screens[0].size()));
 }
 
