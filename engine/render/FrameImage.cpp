@@ -63,6 +63,27 @@ void FrameImage::compose(std::size_t index, const std::uint32_t* pixels) {
   m_shown_y1 = std::max(m_shown_y1, y1);
 }
 
+void FrameImage::markDrawn(const PixelBox& box) {
+  if (box.isEmpty() || m_tiles.empty())
+    return;
+  const int rows = static_cast<int>(m_tiles.size()) / m_columns;
+  const auto slot = [](float pixel, int origin, int size) {
+    return floorToInt((pixel - static_cast<float>(origin)) / static_cast<float>(size));
+  };
+  const int c0 = std::max(slot(box.x0, m_origin_x, m_cell_w), 0);
+  const int c1 = std::min(slot(box.x1 - 1, m_origin_x, m_cell_w), m_columns - 1);
+  const int r0 = std::max(slot(box.y0, m_origin_y, m_cell_h), 0);
+  const int r1 = std::min(slot(box.y1 - 1, m_origin_y, m_cell_h), rows - 1);
+  for (int r = r0; r <= r1; r++)
+    for (int c = c0; c <= c1; c++)
+      m_tiles[static_cast<std::size_t>(r * m_columns + c)] = FORGOTTEN;
+  const int y0 = static_cast<int>(box.y0), y1 = static_cast<int>(box.y1);
+  m_changed_y0 = std::min(m_changed_y0, y0);
+  m_changed_y1 = std::max(m_changed_y1, y1);
+  m_shown_y0 = std::min(m_shown_y0, y0);
+  m_shown_y1 = std::max(m_shown_y1, y1);
+}
+
 bool FrameImage::draw(sf::RenderTarget& target, bool blend) {
   if (!m_is_ready)
     return false;

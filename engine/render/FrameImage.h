@@ -78,6 +78,11 @@ class FrameImage {
     m_shown_y1 = std::max(m_shown_y1, y1);
   }
 
+  // The pixels of `box` (whole pixels, within the picture) hold what no tile
+  // does: every slot it meets is composed again at its next set(), and its
+  // rows are uploaded and shown with the frame.
+  void markDrawn(const PixelBox& box);
+
   // Slots composed and pixel rows uploaded since prepare().
   std::uint64_t composedSlots() const { return m_composed_slots; }
   std::uint64_t uploadedRows() const { return m_uploaded_rows; }

@@ -1,7 +1,11 @@
 #include "render/OverlayPainter.h"
 
+#include <algorithm>
+
 #include "render/BackBuffer.h"
+#include "render/FrameImage.h"
 #include "render/GlyphCache.h"
+#include "render/InkBlend.h"
 
 namespace qw {
 
@@ -33,6 +37,62 @@ void OverlayPainter::paint(PaintContext& context, const std::vector<Cell>& cells
                     PixelBox{q.u1, q.v1, q.u2, q.v2});
   }
   flush(context);
+}
+
+bool OverlayPainter::blend(PaintContext& context, const std::vector<Cell>& cells, CellGrid& grid,
+                           FrameImage& image, bool blends) {
+  const std::vector<std::uint32_t>& overlay = grid.overlay();
+  if (overlay.empty())
+    return true;
+  GlyphCache& glyphs = *context.p_glyphs;
+  const CellGeometry& geometry = context.geometry;
+  const int width = image.getWidth();
+  if (!blends || width == 0)
+    return false;
+  for (const std::uint32_t i : overlay) {
+    const Vector p = geometry.toPixels(cells[i].position);
+    if (!isPixelAligned(p.getX()) || !isPixelAligned(p.getY()) || !grid.glyph(cells[i].ch).tiles)
+      return false;
+  }
+  std::uint32_t* p_pixels = image.pixels();
+  const PixelOrder order = image.getOrder();
+  const PixelBox& window_box = context.window_px;
+  for (const std::uint32_t i : overlay) {
+    const Cell& cell = cells[i];
+    context.p_counters->cells_batched++;
+    const Vector p = geometry.toPixels(cell.position);
+    const PixelBox cover = geometry.rectangleCover(p).within(window_box);
+    if (!cover.isEmpty()) {
+      const std::uint32_t fill = InkBlend::pack(cell.background, order);
+      for (int y = static_cast<int>(cover.y0); y < static_cast<int>(cover.y1); y++)
+        std::fill(p_pixels + static_cast<std::size_t>(y) * width + static_cast<int>(cover.x0),
+                  p_pixels + static_cast<std::size_t>(y) * width + static_cast<int>(cover.x1),
+                  fill);
+      image.markDrawn(cover);
+    }
+    const PixelBox& lit = glyphs.inkBox(cell.ch);
+    if (lit.isEmpty())
+      continue;
+    const PixelBox ink = {p.getX() + lit.x0, p.getY() + lit.y0, p.getX() + lit.x1,
+                          p.getY() + lit.y1};
+    const PixelBox box = ink.within(window_box);
+    if (box.isEmpty())
+      continue;
+    const std::uint8_t* p_alpha = glyphs.inkAlpha(cell.ch).data();
+    const int ink_w = static_cast<int>(lit.x1 - lit.x0);
+    const std::uint32_t fg = InkBlend::pack(cell.color, order);
+    for (int y = static_cast<int>(box.y0); y < static_cast<int>(box.y1); y++) {
+      const std::uint8_t* p_row = p_alpha + (y - static_cast<int>(ink.y0)) * ink_w;
+      std::uint32_t* p_out = p_pixels + static_cast<std::size_t>(y) * width;
+      for (int x = static_cast<int>(box.x0); x < static_cast<int>(box.x1); x++) {
+        const std::uint8_t a = p_row[x - static_cast<int>(ink.x0)];
+        if (a != 0)
+          p_out[x] = InkBlend::pixel(p_out[x], fg, a);
+      }
+    }
+    image.markDrawn(box);
+  }
+  return true;
 }
 
 void OverlayPainter::flush(PaintContext& context) {

@@ -7,9 +7,12 @@
 
 #include <qw/FrameBuffer.h>
 
+#include "render/CellGrid.h"
 #include "render/PaintContext.h"
 
 namespace qw {
+
+class FrameImage;
 
 // Paints the overlay's cells in order, each as its background rectangle and
 // then its glyph: runs of cells at whole pixels with one draw call over the
@@ -28,6 +31,14 @@ class OverlayPainter {
  public:
   void paint(PaintContext& context, const std::vector<Cell>& cells,
              const std::vector<std::uint32_t>& overlay);
+  // Paints the same cells into the grid's picture on the CPU instead, after
+  // its tiles and spills (InkBlend: the rectangle's fill is the blend of an
+  // opaque colour, the glyph its coverage as the probe found it), and marks
+  // the slots it paints into (FrameImage::markDrawn()). Only when every cell
+  // is at whole pixels and its glyph tiles (its coverage is known) and the
+  // spills' blend is the driver's (`blends`); else false, nothing painted.
+  bool blend(PaintContext& context, const std::vector<Cell>& cells, CellGrid& grid,
+             FrameImage& image, bool blends);
 
  private:
   void flush(PaintContext& context);

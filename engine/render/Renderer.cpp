@@ -196,16 +196,19 @@ struct Renderer::Impl {
 
   // Whether the sorted frame, on a blank buffer, may be shown by putting the
   // grid's picture into the window (PicturePut): all of it lies in the
-  // picture, its spills blended in.
+  // picture, its spills and overlay blended in (OverlayPainter::blend() may
+  // still find an overlay cell it cannot paint).
   bool canPut() {
-    return putter.isReady() && buffer.isBlank() && grid.overlay().empty() &&
-           (grid.spills().empty() || (options.cpu_spills && spills.blends())) &&
+    return putter.isReady() && buffer.isBlank() &&
+           ((grid.spills().empty() && grid.overlay().empty()) ||
+            (options.cpu_spills && spills.blends())) &&
            putter.fitsView(*context.p_window);
   }
 
   void show(const std::vector<Cell>& cells) {
     sort(cells);
     if (canPut() && composeGrid(cells, true) &&
+        overlay.blend(context, cells, grid, image, options.cpu_spills && spills.blends()) &&
         putter.put(image, *context.p_window, buffer.getClearColor())) {
       counters.frames_put++;
       buffer.shownElsewhere(cells);

@@ -69,12 +69,14 @@ class SharedPictureTest : public ::testing::Test {
   void SetUp() override { open(0); }
   void TearDown() override {
     m_renderer.detach();
+    m_reference.detach();
     if (m_x != nullptr)
       XCloseDisplay(m_x);
   }
 
   void open(int margin) {
     m_renderer.detach();
+    m_reference.detach();
     m_p_window.reset();
     m_width = 1024 + 2 * margin;
     m_height = 768 + 2 * margin;
@@ -92,6 +94,12 @@ class SharedPictureTest : public ::testing::Test {
       ASSERT_TRUE(qwtest::loadFont(m_font, qwtest::fontPath()));
     }
     m_renderer.attach(*m_p_window, m_font, qw::CellGeometry());
+    // The reference: a renderer of its own, everything drawn with GL.
+    m_reference.attach(*m_p_window, m_font, qw::CellGeometry());
+    qw::RenderOptions gl;
+    gl.shared_picture = false;
+    gl.cpu_spills = false;
+    m_reference.setOptions(gl);
     if (m_x == nullptr)
       m_x = XOpenDisplay(nullptr);
     ASSERT_NE(m_x, nullptr);
@@ -101,8 +109,8 @@ class SharedPictureTest : public ::testing::Test {
   const RenderCounters& counters() const { return m_renderer.getCounters(); }
 
   // A caller's own drawing into the window (where no cell of the tests is).
-  void drawBar() {
-    m_renderer.invalidate();
+  void drawBar(qw::Renderer& renderer) {
+    renderer.invalidate();
     sf::RectangleShape bar(sf::Vector2f(64, 32));
     bar.setPosition(sf::Vector2f(800, 600));
     bar.setFillColor(sf::Color::Green);
@@ -110,15 +118,15 @@ class SharedPictureTest : public ::testing::Test {
   }
 
   // `cells` painted into the back buffer on a clear of `clear` (over the
-  // caller's bar when asked), as 0xRRGGBB; the renderer then holds a clear of
-  // `clear` again.
+  // caller's bar when asked) by the reference renderer, as 0xRRGGBB; the
+  // renderer under test then holds a clear of `clear`.
   std::vector<std::uint32_t> painted(const std::vector<Cell>& cells, Color clear,
                                      bool bar = false) {
-    m_renderer.clear(clear);
+    m_reference.clear(clear);
     if (bar)
-      drawBar();
-    m_renderer.paint(cells);
-    m_renderer.settle();
+      drawBar(m_reference);
+    m_reference.paint(cells);
+    m_reference.settle();
     const sf::Image image = qwtest::backBuffer(*m_p_window);
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < m_height; y++) {
@@ -152,6 +160,7 @@ class SharedPictureTest : public ::testing::Test {
   std::unique_ptr<sf::RenderWindow> m_p_window;
   sf::Font m_font;
   qw::Renderer m_renderer;
+  qw::Renderer m_reference;
   Display* m_x = nullptr;
   unsigned long m_window = 0;
   int m_width = 0, m_height = 0;
@@ -170,8 +179,10 @@ TEST_F(SharedPictureTest, OnlyFramesWhollyInThePictureOnABlankBufferArePut) {
   const Case cases[] = {
       {"cells on the grid", text, false, true, true},
       {"no cells: the clear colour", {}, false, true, true},
-      {"a cell off the pixel grid: the overlay", text + block(1, 40.5f, 30, 'o'), false, true,
-       false},
+      {"a cell between cells at whole pixels: the overlay, painted in",
+       text + block(1, 40.5f, 30, 'o'), false, true, true},
+      {"a cell off the pixel grid: the overlay, drawn", text + block(1, 40.37f, 30, 'o'), false,
+       true, false},
       {"a caller's own drawing", text, true, true, false},
       {"switched off", text, false, false, false},
       {"ink leaving its slots, blended in", fullScreen(0), false, true, true},
@@ -186,7 +197,7 @@ TEST_F(SharedPictureTest, OnlyFramesWhollyInThePictureOnABlankBufferArePut) {
     m_renderer.setInkProbe([&c] { return c.blends; });
     const std::vector<std::uint32_t> expected = painted(c.cells, qw::BLUE, c.caller_draws);
     if (c.caller_draws)
-      drawBar();
+      drawBar(m_renderer);
     const RenderCounters before = counters();
     m_renderer.present(c.cells, qw::BLUE);
     EXPECT_EQ(counters().frames_put - before.frames_put, c.put ? 1u : 0u);
@@ -203,7 +214,7 @@ TEST_F(SharedPictureTest, OnlyFramesWhollyInThePictureOnABlankBufferArePut) {
 TEST_F(SharedPictureTest, WhatTheWindowShowedBeforeNeverShowsThrough) {
   open(20);
   const std::vector<Cell> text = block(300, 2, 2, 'x');
-  const std::vector<Cell> with_overlay = text + block(1, 60.5f, 30, 'o');
+  const std::vector<Cell> with_overlay = text + block(1, 60.37f, 30.1f, 'o');
   const std::vector<Cell> changed = block(300, 2, 2, 'x') + block(1, 5, 40, 'c');
   m_renderer.present(text, qw::BLACK);
   EXPECT_EQ(differing(painted(text, qw::BLACK)), 0);
@@ -215,11 +226,21 @@ TEST_F(SharedPictureTest, WhatTheWindowShowedBeforeNeverShowsThrough) {
     EXPECT_EQ(differing(painted(changed, qw::BLACK)), 0);
   }
   {
-    SCOPED_TRACE("after a frame with an overlay cell, the same grid again");
+    SCOPED_TRACE("after a frame with a cell off the pixel grid, the same grid again");
     m_renderer.present(with_overlay, qw::BLACK);
     EXPECT_EQ(differing(painted(with_overlay, qw::BLACK)), 0);
     m_renderer.present(text, qw::BLACK);
     EXPECT_EQ(differing(painted(text, qw::BLACK)), 0);
+  }
+  {
+    SCOPED_TRACE("a cell between cells painted into the picture, then gone");
+    const std::vector<Cell> between = text + block(1, 20.5f, 10, 'o', qw::MAGENTA);
+    const std::uint64_t put = counters().frames_put;
+    m_renderer.present(between, qw::BLACK);
+    EXPECT_EQ(differing(painted(between, qw::BLACK)), 0);
+    m_renderer.present(text, qw::BLACK);
+    EXPECT_EQ(differing(painted(text, qw::BLACK)), 0);
+    EXPECT_EQ(counters().frames_put, put + 2);
   }
   {
     SCOPED_TRACE("the window's pixels lost: the repeat is put whole");
