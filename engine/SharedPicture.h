@@ -33,10 +33,11 @@ class SharedPicture {
   // The pixels, rows of getWidth(), once the server has read the last put.
   std::uint32_t* pixels();
   // Puts picture rows [y0, y1) into the window with the picture's top left
-  // corner at window pixel (x, y); fills the window's rectangles `fills`
-  // (x, y, width, height each) with `rgb` (0xRRGGBB) first. False when the
-  // window refuses it (gone): then the picture is released.
+  // corner at window pixel (x, y). False when the window refuses it (gone):
+  // then the picture is released.
   bool put(int x, int y, int y0, int y1);
+  // Fills the window's rectangle (x, y, width, height) with `rgb`
+  // (0xRRGGBB), sent with the next put. False as put().
   bool fill(int x, int y, int width, int height, std::uint32_t rgb);
 
  private:

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <qw/Rgb.h>
 
 #include "render/PictureTexture.h"
+#include "render/PixelBox.h"
 
 namespace qw {
 
@@ -40,6 +42,23 @@ class InkBlend {
     for (int shift = 0; shift < 32; shift += 8)
       out |= channel((fg >> shift) & 0xffu, a, (dst >> shift) & 0xffu) << shift;
     return out;
+  }
+
+  // Blends a glyph's ink of colour `fg` (pack()ed) into `box` of a picture
+  // of rows of `width` pixels: `p_alpha` its coverage over `ink` (rows of its
+  // width), the whole pixels `box` lying within it.
+  static void blendInto(std::uint32_t* p_pixels, int width, const PixelBox& box,
+                        const PixelBox& ink, const std::uint8_t* p_alpha, std::uint32_t fg) {
+    const int x0 = static_cast<int>(box.x0), x1 = static_cast<int>(box.x1);
+    const int ink_w = static_cast<int>(ink.x1 - ink.x0);
+    const int ink_x = static_cast<int>(ink.x0), ink_y = static_cast<int>(ink.y0);
+    for (int y = static_cast<int>(box.y0); y < static_cast<int>(box.y1); y++) {
+      const std::uint8_t* p_row = p_alpha + (y - ink_y) * ink_w + (x0 - ink_x);
+      std::uint32_t* p_out = p_pixels + static_cast<std::size_t>(y) * width + x0;
+      for (int k = 0; k < x1 - x0; k++)
+        if (p_row[k] != 0)
+          p_out[k] = pixel(p_out[k], fg, p_row[k]);
+    }
   }
 
   // Whether the driver blends as `formula` says: draws, in a small render

@@ -78,18 +78,8 @@ bool OverlayPainter::blend(PaintContext& context, const std::vector<Cell>& cells
     const PixelBox box = ink.within(window_box);
     if (box.isEmpty())
       continue;
-    const std::uint8_t* p_alpha = glyphs.inkAlpha(cell.ch).data();
-    const int ink_w = static_cast<int>(lit.x1 - lit.x0);
-    const std::uint32_t fg = InkBlend::pack(cell.color, order);
-    for (int y = static_cast<int>(box.y0); y < static_cast<int>(box.y1); y++) {
-      const std::uint8_t* p_row = p_alpha + (y - static_cast<int>(ink.y0)) * ink_w;
-      std::uint32_t* p_out = p_pixels + static_cast<std::size_t>(y) * width;
-      for (int x = static_cast<int>(box.x0); x < static_cast<int>(box.x1); x++) {
-        const std::uint8_t a = p_row[x - static_cast<int>(ink.x0)];
-        if (a != 0)
-          p_out[x] = InkBlend::pixel(p_out[x], fg, a);
-      }
-    }
+    InkBlend::blendInto(p_pixels, width, box, ink, glyphs.inkAlpha(cell.ch).data(),
+                        InkBlend::pack(cell.color, order));
     image.markDrawn(box);
   }
   return true;

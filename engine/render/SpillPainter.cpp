@@ -98,21 +98,11 @@ bool SpillPainter::blend(PaintContext& context, const std::vector<Cell>& cells, 
   forEachPiece(context, cells, grid,
                [&](const Cell& cell, std::size_t slot, const PixelBox& box, const Vector& at) {
                  const PixelBox& lit = glyphs.inkBox(cell.ch);
-                 const std::uint8_t* p_alpha = glyphs.inkAlpha(cell.ch).data();
-                 const int ink_w = static_cast<int>(lit.x1 - lit.x0);
-                 const int ink_x = static_cast<int>(at.getX() + lit.x0);
-                 const int ink_y = static_cast<int>(at.getY() + lit.y0);
-                 const int x0 = static_cast<int>(box.x0), x1 = static_cast<int>(box.x1);
-                 const int y0 = static_cast<int>(box.y0), y1 = static_cast<int>(box.y1);
-                 const std::uint32_t fg = InkBlend::pack(cell.color, order);
-                 for (int y = y0; y < y1; y++) {
-                   const std::uint8_t* p_row = p_alpha + (y - ink_y) * ink_w + (x0 - ink_x);
-                   std::uint32_t* p_out = p_pixels + static_cast<std::size_t>(y) * width + x0;
-                   for (int k = 0; k < x1 - x0; k++)
-                     if (p_row[k] != 0)
-                       p_out[k] = InkBlend::pixel(p_out[k], fg, p_row[k]);
-                 }
-                 image.markBlended(slot, y0, y1);
+                 const PixelBox ink = {at.getX() + lit.x0, at.getY() + lit.y0, at.getX() + lit.x1,
+                                       at.getY() + lit.y1};
+                 InkBlend::blendInto(p_pixels, width, box, ink, glyphs.inkAlpha(cell.ch).data(),
+                                     InkBlend::pack(cell.color, order));
+                 image.markBlended(slot, static_cast<int>(box.y0), static_cast<int>(box.y1));
                  context.p_counters->spill_pieces++;
                  context.p_counters->spills_blended++;
                });
